@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Ostrel
+
+// The root: a progress indicator while the stored sign-in is checked, then the sign-in screen or
+// the shell. Each switch makes the screen anew; the services stay the same.
+ApplicationWindow {
+    id: window
+
+    required property TilloraAppState appState
+
+    width: 1280
+    height: 800
+    visible: true
+    title: "Ostrel Retail"
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        sourceComponent: {
+            switch (window.appState.authenticated) {
+            case TilloraAppState.SignedIn: return shellScreen
+            case TilloraAppState.SignedOut: return loginScreen
+            default: return progressScreen
+            }
+        }
+    }
+
+    Component {
+        id: progressScreen
+        Item {
+            objectName: "progressScreen"
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
+
+    Component {
+        id: loginScreen
+        LoginPage {
+            api: window.appState.api
+            onLoggedIn: window.appState.onLoggedIn()
+        }
+    }
+
+    Component {
+        id: shellScreen
+        HomeShell {
+            api: window.appState.api
+            database: window.appState.database
+            sync: window.appState.sync
+            onLogout: window.appState.onLogout()
+        }
+    }
+
+    Component.onCompleted: appState.checkAuthentication()
+}

@@ -1,0 +1,52 @@
+#include "tillora_app_state.h"
+
+#include "services/fire_and_forget.h"
+
+#include <QPointer>
+
+TilloraAppState::TilloraAppState(TokenStore& tokens, Preferences& preferences, ServerConfig config,
+                                 QString dataFolder, QObject* parent)
+    : QObject(parent), m_api(std::make_unique<ApiClient>(tokens, preferences, std::move(config))),
+      m_database(std::make_unique<LocalDatabase>(std::move(dataFolder))) {}
+
+TilloraAppState::~TilloraAppState() {
+    // The engine first (its connectivity watch, then its broadcast), then the client; neither is
+    // waited for. The database stays open until the program ends.
+    fireAndForget(sync()->dispose());
+    fireAndForget(m_api->dispose());
+}
+
+SyncService* TilloraAppState::sync() {
+    if (!m_sync) {
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database);
+    }
+    return m_sync.get();
+}
+
+void TilloraAppState::checkAuthentication() {
+    fireAndForget(runAuthenticationCheck());
+}
+
+QCoro::Task<void> TilloraAppState::runAuthenticationCheck() {
+    QPointer<TilloraAppState> self(this);
+    const bool signedIn = co_await m_api->isAuthenticated();
+    if (self) {
+        setAuthenticated(signedIn ? SignedIn : SignedOut);
+    }
+}
+
+void TilloraAppState::onLoggedIn() {
+    setAuthenticated(SignedIn);
+}
+
+void TilloraAppState::onLogout() {
+    setAuthenticated(SignedOut);
+}
+
+void TilloraAppState::setAuthenticated(AuthState state) {
+    if (m_authenticated == state) {
+        return;
+    }
+    m_authenticated = state;
+    emit authenticatedChanged();
+}

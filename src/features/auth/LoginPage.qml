@@ -1,0 +1,469 @@
+import QtQuick
+import QtQuick.Layouts
+import Ostrel
+
+// The sign-in screen. Wide windows show the feature panel beside the form; narrow ones one
+// scrolling column. The state object lives outside both layouts, so typed text, busy, error and
+// password visibility survive a switch between them.
+Item {
+    id: page
+
+    property ApiClient api
+    readonly property alias state: loginState
+    readonly property bool wide: loginState.isWideLayout(width)
+
+    signal loggedIn()
+
+    // Colours of the dark feature panel.
+    readonly property color panelTop: "#0B3B2A"
+    readonly property color panelBottom: "#10231A"
+
+    LoginPageState {
+        id: loginState
+        api: page.api
+        onLoggedIn: page.loggedIn()
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: page.wide ? wideLayout : narrowLayout
+    }
+
+    Component {
+        id: wideLayout
+        RowLayout {
+            objectName: "wideLayout"
+            spacing: 0
+
+            FeaturePanel {
+                Layout.fillHeight: true
+                Layout.preferredWidth: 6
+                Layout.fillWidth: true
+                state: loginState
+                compact: loginState.isCompactPanel(page.height)
+            }
+            Rectangle {
+                Layout.fillHeight: true
+                Layout.preferredWidth: 4
+                Layout.fillWidth: true
+                color: "white"
+
+                Flickable {
+                    id: formScroller
+                    anchors.fill: parent
+                    anchors.margins: 36
+                    contentWidth: width
+                    contentHeight: Math.max(height, wideForm.implicitHeight)
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+
+                    LoginForm {
+                        id: wideForm
+                        width: Math.min(formScroller.width, 430)
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: Math.max(0, (formScroller.height - implicitHeight) / 2)
+                        state: loginState
+                        compact: false
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: narrowLayout
+        PhoneLanding {
+            objectName: "narrowLayout"
+            state: loginState
+        }
+    }
+
+    // The word mark "Tillora POS", its last word in the accent green.
+    component Brand: Row {
+        property bool dark: false
+        spacing: 10
+
+        Rectangle {
+            width: 36
+            height: 36
+            radius: 11
+            color: AppTheme.light.seed
+            anchors.verticalCenter: parent.verticalCenter
+            AppIcon {
+                anchors.centerIn: parent
+                name: "storefront"
+                size: 22
+                color: "white"
+            }
+        }
+        Text {
+            objectName: "brandMark"
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.StyledText
+            text: "Tillora <font color=\"" + (parent.dark ? "#3DDC97" : AppTheme.light.seed) + "\">POS</font>"
+            color: parent.dark ? "white" : AppTheme.light.ink
+            font.family: AppTheme.light.fontFamily
+            font.pixelSize: 24
+            font.weight: Font.Black
+        }
+    }
+
+    component FeatureCard: Rectangle {
+        property var feature
+        property bool dark: false
+
+        objectName: "featureCard"
+        implicitHeight: Math.max(72, cardRow.implicitHeight + 28)
+        radius: 16
+        color: dark ? Qt.rgba(1, 1, 1, 0.07) : "white"
+        border.width: 1
+        border.color: dark ? Qt.rgba(1, 1, 1, 0.10) : "#E4EAE6"
+
+        RowLayout {
+            id: cardRow
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 12
+
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 12
+                color: parent.parent.dark ? Qt.rgba(0.24, 0.86, 0.59, 0.16)
+                                          : Qt.rgba(AppTheme.light.seed.r, AppTheme.light.seed.g, AppTheme.light.seed.b, 0.10)
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: feature.icon
+                    size: 22
+                    color: parent.parent.parent.dark ? "#3DDC97" : AppTheme.light.seed
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 3
+                AppText {
+                    Layout.fillWidth: true
+                    text: feature.title
+                    textStyle: "titleSmall"
+                    font.weight: Font.Bold
+                    color: dark ? "white" : AppTheme.light.ink
+                    elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
+                }
+                AppText {
+                    objectName: "featureDescription"
+                    Layout.fillWidth: true
+                    text: feature.description
+                    textStyle: "bodySmall"
+                    color: dark ? Qt.rgba(1, 1, 1, 0.72) : AppTheme.light.onSurfaceVariant
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    // The three platform notes in a row that wraps.
+    component PlatformNotes: Flow {
+        property LoginPageState state
+        property bool dark: false
+        objectName: "platformNotes"
+        spacing: 18
+
+        Repeater {
+            model: parent.state.platformNotes
+            Row {
+                required property var modelData
+                spacing: 6
+                AppIcon {
+                    name: modelData.icon
+                    size: 18
+                    color: parent.parent.dark ? "#3DDC97" : AppTheme.light.seed
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppText {
+                    text: modelData.text
+                    textStyle: "labelLarge"
+                    wrapMode: Text.NoWrap
+                    color: parent.parent.dark ? Qt.rgba(1, 1, 1, 0.85) : AppTheme.light.onSurfaceVariant
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    // The dark panel beside the form: brand, pitch, the six features and the platform notes.
+    component FeaturePanel: Rectangle {
+        id: panel
+        property LoginPageState state
+        property bool compact: false
+
+        objectName: "featurePanel"
+        gradient: Gradient {
+            GradientStop { position: 0; color: page.panelTop }
+            GradientStop { position: 1; color: page.panelBottom }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.leftMargin: panel.compact ? 45 : 70
+            anchors.rightMargin: panel.compact ? 45 : 70
+            anchors.topMargin: panel.compact ? 32 : 46
+            anchors.bottomMargin: panel.compact ? 32 : 46
+            spacing: panel.compact ? 12 : 18
+
+            Brand { dark: true }
+            Item { Layout.fillHeight: true }
+            Rectangle {
+                objectName: "panelBadge"
+                implicitWidth: badgeText.implicitWidth + 24
+                implicitHeight: badgeText.implicitHeight + 10
+                radius: height / 2
+                color: Qt.rgba(1, 1, 1, 0.10)
+                AppText {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: "BUILT FOR GROWING SHOPS"
+                    textStyle: "labelSmall"
+                    font.weight: Font.Bold
+                    font.letterSpacing: 1.2
+                    color: "#3DDC97"
+                }
+            }
+            AppText {
+                objectName: "panelHeading"
+                Layout.fillWidth: true
+                text: "Everything your shop needs, in one place."
+                color: "white"
+                font.pixelSize: panel.compact ? 37 : 48
+                font.weight: Font.Black
+                lineHeight: 1.05
+            }
+            AppText {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 560
+                text: "Sell faster, know what is in stock, manage staff, create business documents, and keep working offline."
+                textStyle: panel.compact ? "bodyMedium" : "bodyLarge"
+                color: Qt.rgba(1, 1, 1, 0.78)
+            }
+            GridLayout {
+                id: grid
+                objectName: "featureGrid"
+                readonly property real cardWidth: (width - columnSpacing) / 2
+                Layout.fillWidth: true
+                Layout.topMargin: panel.compact ? 4 : 10
+                columns: 2
+                columnSpacing: 11
+                rowSpacing: 11
+                Repeater {
+                    model: panel.state.features
+                    FeatureCard {
+                        required property var modelData
+                        feature: modelData
+                        dark: true
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: grid.cardWidth
+                        Layout.preferredHeight: grid.cardWidth / (panel.compact ? 3.8 : 3.25)
+                    }
+                }
+            }
+            PlatformNotes {
+                Layout.fillWidth: true
+                Layout.topMargin: panel.compact ? 2 : 8
+                state: panel.state
+                dark: true
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    // The narrow layout: one scrolling column on the light background.
+    component PhoneLanding: Flickable {
+        id: landing
+        property LoginPageState state
+        readonly property real columnWidth: Math.min(width - 40, 560)
+
+        contentWidth: width
+        contentHeight: column.implicitHeight + 56
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: column
+            objectName: "landingColumn"
+            x: (landing.width - width) / 2
+            y: 28
+            width: landing.columnWidth
+            spacing: 16
+
+            Brand {}
+            AppText {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                text: "Run your shop\nwith confidence."
+                font.pixelSize: 34
+                font.weight: Font.Black
+                lineHeight: 1.05
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: "Sell, manage stock, create business documents, and understand your performance from one app."
+                textStyle: "bodyLarge"
+                color: AppTheme.light.onSurfaceVariant
+            }
+            AppCard {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                padding: 20
+                radius: 22
+                LoginForm {
+                    width: parent.width
+                    state: landing.state
+                    compact: true
+                }
+            }
+            AppText {
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                text: "Everything you need to run the business"
+                textStyle: "titleLarge"
+                font.weight: Font.Black
+            }
+            Flow {
+                id: cards
+                objectName: "featureFlow"
+                readonly property int columns: landing.state.featureColumns(width)
+                Layout.fillWidth: true
+                spacing: 11
+                Repeater {
+                    model: landing.state.features
+                    FeatureCard {
+                        required property var modelData
+                        feature: modelData
+                        width: cards.columns === 2 ? (cards.width - 11) / 2 : cards.width
+                    }
+                }
+            }
+            PlatformNotes {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                state: landing.state
+            }
+        }
+    }
+
+    // The sign-in form; `compact` is the variant shown on the card of the narrow layout.
+    component LoginForm: ColumnLayout {
+        id: form
+        property LoginPageState state
+        property bool compact: false
+
+        objectName: "loginForm"
+        spacing: 14
+
+        AppText {
+            objectName: "formTitle"
+            Layout.fillWidth: true
+            text: form.compact ? "Sign in to continue" : "Welcome back"
+            font.pixelSize: form.compact ? 24 : 32
+            font.weight: Font.Black
+        }
+        AppText {
+            Layout.fillWidth: true
+            Layout.topMargin: -6
+            Layout.bottomMargin: 6
+            text: "Open your shop dashboard and continue working."
+            textStyle: "bodyMedium"
+            color: AppTheme.light.onSurfaceVariant
+        }
+        AppTextField {
+            id: usernameField
+            objectName: "usernameField"
+            Layout.fillWidth: true
+            label: "Username"
+            hint: "Enter your username"
+            leadingIcon: "person"
+            nextField: passwordField
+            text: form.state.username
+            onTextEdited: form.state.username = text
+        }
+        AppTextField {
+            id: passwordField
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            label: "Password"
+            hint: "Enter your password"
+            leadingIcon: "lock"
+            obscured: !form.state.passwordVisible
+            text: form.state.password
+            onTextEdited: form.state.password = text
+            onAccepted: form.state.submit()
+            trailing: IconButton {
+                objectName: "eyeButton"
+                iconName: form.state.passwordVisible ? "visibility_off" : "visibility"
+                tooltip: form.state.passwordVisible ? "Hide password" : "Show password"
+                onClicked: form.state.togglePasswordVisible()
+            }
+        }
+        Rectangle {
+            objectName: "errorBox"
+            visible: form.state.errorText !== ""
+            Layout.fillWidth: true
+            implicitHeight: errorRow.implicitHeight + 24
+            radius: 12
+            color: Qt.rgba(AppTheme.light.error.r, AppTheme.light.error.g, AppTheme.light.error.b, 0.08)
+            border.width: 1
+            border.color: Qt.rgba(AppTheme.light.error.r, AppTheme.light.error.g, AppTheme.light.error.b, 0.25)
+            RowLayout {
+                id: errorRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+                AppIcon {
+                    Layout.alignment: Qt.AlignTop
+                    name: "error_outline"
+                    size: 20
+                    color: AppTheme.light.error
+                }
+                AppText {
+                    objectName: "errorText"
+                    Layout.fillWidth: true
+                    text: form.state.errorText
+                    color: AppTheme.light.error
+                }
+            }
+        }
+        FilledButton {
+            objectName: "signInButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            implicitHeight: 50
+            text: "Sign in to Ostrel Retail"
+            busy: form.state.busy
+            onClicked: form.state.submit()
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: "Use the account provided by your shop administrator."
+            textStyle: "bodySmall"
+            color: AppTheme.light.onSurfaceVariant
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 4
+            TextButton {
+                objectName: "privacyButton"
+                text: "Privacy policy"
+                onClicked: form.state.openPrivacyPolicy()
+            }
+            TextButton {
+                objectName: "deleteAccountButton"
+                text: "Delete account"
+                onClicked: form.state.openDeleteAccount()
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#include "app/command_line.h"
+#include "app/qml_engine_setup.h"
+#include "app/tillora_app_state.h"
+#include "build_config.h"
+#include "services/database_initializer_io.h"
+#include "services/platform/keychain_token_store.h"
+#include "services/platform/preferences.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <qcoro/qcorotask.h>
+
+Q_IMPORT_QML_PLUGIN(OstrelPlugin)
+
+namespace {
+
+// --self-test: load the root, let the first screen appear, and fail on any QML warning or error.
+int runSelfTest(QGuiApplication& app, QQmlApplicationEngine& engine, TilloraAppState& state) {
+    int problems = 0;
+    QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app,
+                     [&problems](const QList<QQmlError>& warnings) { problems += int(warnings.size()); });
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        return 1;
+    }
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &app, [&app] { app.exit(2); });
+    QObject::connect(&state, &TilloraAppState::authenticatedChanged, &app,
+                     [&app] { QTimer::singleShot(500, &app, [&app] { app.exit(0); }); });
+    deadline.start(20000);
+    const int rc = app.exec();
+    return rc != 0 ? rc : (problems > 0 ? 1 : 0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // 1. The platform binding, so preferences, paths and plug-ins work before the first screen.
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Ostrel Retail"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Ostrel"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(buildconfig::productVersion));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const CommandLine options = CommandLine::parse(QGuiApplication::arguments());
+
+    // 2. The SQLite engine.
+    QCoro::waitFor(initializeLocalDatabase());
+
+    // 3. The root.
+    KeychainTokenStore tokens;
+    Preferences preferences;
+    TilloraAppState state(tokens, preferences, ServerConfig::fromBuild());
+    QQmlApplicationEngine engine;
+    configureQmlEngine(engine);
+    engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
+    if (options.selfTest) {
+        return runSelfTest(app, engine, state);
+    }
+    engine.load(QUrl(options.gallery ? QStringLiteral("qrc:/Ostrel/core/Gallery.qml")
+                                     : QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        return 1;
+    }
+    return app.exec();
+}

@@ -1,0 +1,93 @@
+#include "api_client.h"
+
+#include "json_reply.h"
+#include "jwt_expiry.h"
+#include "platform/preferences.h"
+#include "platform/token_store.h"
+
+#include <QNetworkRequest>
+
+ApiClient::ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig config, QObject* parent)
+    : QObject(parent), m_tokens(tokens), m_preferences(preferences), m_client(std::move(config), this) {
+    m_client.setRequestInterceptor([this](QNetworkRequest& request) { return attachToken(request); });
+    m_client.setErrorInterceptor([this](const ApiError& error) { return onFailure(error); });
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::readToken() {
+    const QString name = QString::fromLatin1(tokenName);
+    std::optional<QString> token = co_await m_tokens.read(name);
+    if (token) {
+        co_return token;
+    }
+    // A token kept in the preferences by an older build moves into the token store once.
+    const std::optional<QString> legacy = m_preferences.text(name);
+    if (!legacy) {
+        co_return std::nullopt;
+    }
+    co_await m_tokens.write(name, *legacy);
+    m_preferences.remove(name);
+    co_return legacy;
+}
+
+QCoro::Task<void> ApiClient::attachToken(QNetworkRequest& request) {
+    const std::optional<QString> token = co_await readToken();
+    // The token is for the server alone; an address elsewhere (a download mirror) never sees it.
+    if (token && m_client.isServerUrl(request.url())) {
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+}
+
+QCoro::Task<void> ApiClient::onFailure(const ApiError& error) {
+    if (error.status() != 401) {
+        co_return;
+    }
+    try {
+        co_await m_tokens.remove(QString::fromLatin1(tokenName));
+    } catch (const TokenStoreError&) {
+        // The caller's request fails with its own error either way.
+    }
+    if (!m_expiryAnnounced) {
+        m_expiryAnnounced = true;
+        if (!m_disposed) {
+            emit sessionEvents(ApiSessionEvent::expired);
+        }
+    }
+}
+
+QCoro::Task<void> ApiClient::login(QString username, QString password) {
+    nlohmann::ordered_json body;
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    const HttpResponse response = co_await m_client.post(QStringLiteral("/auth/login"), body);
+    const auto& token =
+        jsonreply::requireKey(jsonreply::requireObject(response), "access_token", nlohmann::ordered_json::value_t::string);
+    co_await m_tokens.write(QString::fromLatin1(tokenName), QString::fromStdString(token.get<std::string>()));
+    m_expiryAnnounced = false;
+}
+
+QCoro::Task<void> ApiClient::logout() {
+    co_await m_tokens.remove(QString::fromLatin1(tokenName));
+}
+
+QCoro::Task<bool> ApiClient::isAuthenticated() {
+    try {
+        const std::optional<QString> token = co_await readToken();
+        if (!token) {
+            co_return false;
+        }
+        const std::optional<QDateTime> expiry = jwtExpiry(*token);
+        if (expiry && QDateTime::currentDateTimeUtc() < *expiry) {
+            co_return true;
+        }
+        co_await m_tokens.remove(QString::fromLatin1(tokenName));
+    } catch (const std::exception&) {
+        // Any problem means nobody is signed in.
+    }
+    co_return false;
+}
+
+QCoro::Task<void> ApiClient::dispose() {
+    m_disposed = true;
+    disconnect(this, &ApiClient::sessionEvents, nullptr, nullptr);
+    co_return;
+}

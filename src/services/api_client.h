@@ -1,0 +1,60 @@
+#pragma once
+
+#include "http_client.h"
+#include "server_config.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include <qqmlintegration.h>
+
+class TokenStore;
+class Preferences;
+
+class ApiSessionEventNamespace {
+    Q_GADGET
+public:
+    enum class ApiSessionEvent { expired };
+    Q_ENUM(ApiSessionEvent)
+};
+using ApiSessionEvent = ApiSessionEventNamespace::ApiSessionEvent;
+
+// The program's one gateway to the server: owns the HTTP client, keeps the access token in the token
+// store (never in a field: every use reads it afresh), attaches it to requests for the server's own
+// host, and announces the end of the session (a 401) at most once between two sign-ins.
+class ApiClient : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the root")
+public:
+    static constexpr const char* tokenName = "access_token";
+
+    ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig config = ServerConfig::fromBuild(),
+              QObject* parent = nullptr);
+
+    HttpClient& client() { return m_client; }
+    const ServerConfig& config() const { return m_client.config(); }
+
+    QCoro::Task<void> login(QString username, QString password);
+    QCoro::Task<void> logout();
+    // Whether a usable (well-formed, unexpired) token is stored; never throws. A malformed or expired
+    // token is removed.
+    QCoro::Task<bool> isAuthenticated();
+    QCoro::Task<void> dispose();
+
+signals:
+    // Listeners connect with Qt::QueuedConnection, so they hear an event after the raising step and
+    // a listener attached later hears nothing earlier.
+    void sessionEvents(ApiSessionEvent event);
+
+private:
+    QCoro::Task<std::optional<QString>> readToken();
+    QCoro::Task<void> attachToken(QNetworkRequest& request);
+    QCoro::Task<void> onFailure(const ApiError& error);
+
+    TokenStore& m_tokens;
+    Preferences& m_preferences;
+    HttpClient m_client;
+    bool m_expiryAnnounced = false;
+    bool m_disposed = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// How a server call failed. The sync engine tells "out of reach" (the four transport kinds) from
+// everything else; the screens do not look at the kind.
+enum class ApiErrorKind { connectionError, connectionTimeout, sendTimeout, receiveTimeout, other };
+
+// The one error type of every server call. When the server answered, it carries the HTTP status and
+// the decoded body (a JSON value, or the raw text as a JSON string). what() is the text form.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(ApiErrorKind kind, const std::string& message, std::optional<int> status = std::nullopt,
+             nlohmann::ordered_json body = nullptr);
+
+    ApiErrorKind kind() const { return m_kind; }
+    std::optional<int> status() const { return m_status; }
+    const nlohmann::ordered_json& body() const { return m_body; }
+    bool hasResponse() const { return m_status.has_value(); }
+    // Connection error or one of the time-outs: the server was out of reach.
+    bool isUnreachable() const { return m_kind != ApiErrorKind::other; }
+
+private:
+    ApiErrorKind m_kind;
+    std::optional<int> m_status;
+    nlohmann::ordered_json m_body;
+};
+
+const char* toString(ApiErrorKind kind);

@@ -1,0 +1,15 @@
+list(APPEND OSTREL_SOURCES
+  services/api_error.cpp services/api_error.h
+  services/http_client.cpp services/http_client.h
+  services/json_reply.cpp services/json_reply.h
+  services/api_client.cpp services/api_client.h
+  services/jwt_expiry.cpp services/jwt_expiry.h
+  services/server_config.cpp services/server_config.h
+  services/database_initializer_io.cpp services/database_initializer_io.h
+  services/fire_and_forget.h
+  services/sync_service.h
+  services/platform/token_store.h
+  services/platform/keychain_token_store.cpp services/platform/keychain_token_store.h
+  services/platform/preferences.cpp services/platform/preferences.h
+)
+include(services/database.cmake)
