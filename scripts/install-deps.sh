@@ -21,6 +21,8 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth x11-apps imagemagick
   # misc used by scripts and tests
   curl procps
+  # headless browser printing the printable document page to PDF in the server tests
+  chromium poppler-utils
 )
 
 missing=()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "keys.h"
+#include "options.h"
+
+#include <string>
+
+namespace ostrel::server {
+
+class Storage;
+
+// What the route modules share: storage, settings and the two secrets of this data folder.
+struct AppContext {
+    Storage& storage;
+    Options options;
+    SecretKey jwtKey;
+    SecretKey printKey;
+    int boundPort = 0;
+};
+
+} // namespace ostrel::server

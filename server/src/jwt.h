@@ -1,0 +1,22 @@
+#pragma once
+
+#include "keys.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace ostrel::server {
+
+// HS256 JSON Web Tokens and the URL-safe base64 they are made of.
+std::string base64UrlEncode(const std::string& bytes);
+std::optional<std::string> base64UrlDecode(const std::string& text);
+std::string hmacSha256(const SecretKey& key, const std::string& message);
+
+std::string signJwt(const SecretKey& key, const nlohmann::ordered_json& payload);
+// The payload of a token whose signature is right and whose "exp" lies after `now`.
+std::optional<nlohmann::json> verifyJwt(const SecretKey& key, const std::string& token,
+                                        std::int64_t now);
+
+} // namespace ostrel::server

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ostrel::server {
+
+// A signed-in account as the request handlers see it.
+struct User {
+    std::int64_t id = 0;
+    std::string username;
+    std::optional<std::string> fullName;
+    std::string role; // "administrator", "cashier" or "viewer"
+};
+
+// What each role may do with business documents. Sales, stock and products are open to every
+// signed-in account.
+inline bool canUseDocuments(const User& user) {
+    return user.role != "viewer";
+}
+inline bool canChangeDocumentStatus(const User& user) {
+    return user.role == "administrator";
+}
+
+} // namespace ostrel::server

@@ -1,0 +1,99 @@
+#include "https_api.h"
+
+#include "server_process.h"
+
+#include <QDeadlineTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <csignal>
+#include <httplib.h>
+
+bool Reply::isJsonError() const {
+    return json.is_object() && json.contains("error") && json["error"].is_string() &&
+           !json["error"].get<std::string>().empty();
+}
+
+HttpsApi::HttpsApi(int port) : client_(std::make_unique<httplib::SSLClient>("127.0.0.1", port)) {
+    // A server that refuses a request may close the connection while a body is still being
+    // written; that must fail the request, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    client_->set_ca_cert_path(ServerProcess::caFile().toStdString().c_str());
+    client_->enable_server_certificate_verification(true);
+    client_->set_connection_timeout(10);
+    client_->set_read_timeout(60);
+    client_->set_keep_alive(true);
+}
+
+HttpsApi::~HttpsApi() = default;
+
+Reply HttpsApi::send(const std::string& method, const std::string& path, const std::string& body,
+                     const std::string& token, const std::string& contentType) {
+    httplib::Request request;
+    request.method = method;
+    request.path = path;
+    if (!token.empty())
+        request.set_header("Authorization", "Bearer " + token);
+    if (method == "POST" || method == "PATCH" || method == "PUT") {
+        request.body = body;
+        request.set_header("Content-Type", contentType);
+    }
+    Reply reply;
+    auto result = client_->send(request);
+    if (!result)
+        return reply;
+    reply.status = result->status;
+    reply.body = result->body;
+    reply.contentType = result->get_header_value("Content-Type");
+    for (const auto& [name, value] : result->headers)
+        reply.headers[name] = value;
+    reply.json = Json::parse(reply.body, nullptr, false);
+    return reply;
+}
+
+std::string HttpsApi::login(const std::string& username, const std::string& password) {
+    Reply reply = post("/api/v1/auth/login", {{"username", username}, {"password", password}});
+    if (reply.status != 200 || !reply.json.is_object() || !reply.json.contains("access_token"))
+        return {};
+    return reply.json["access_token"].get<std::string>();
+}
+
+QByteArray rawExchange(int port, const QByteArray& request) {
+    QSslSocket socket;
+    QSslConfiguration config = socket.sslConfiguration();
+    config.addCaCertificates(ServerProcess::caFile());
+    socket.setSslConfiguration(config);
+    socket.connectToHostEncrypted("127.0.0.1", quint16(port), "localhost");
+    if (!socket.waitForEncrypted(10000))
+        return "no TLS connection: " + socket.errorString().toUtf8();
+    socket.write(request);
+    QByteArray response;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(200);
+        response += socket.readAll();
+        if (response.contains("\r\n\r\n") && response.contains("Connection: close"))
+            break;
+    }
+    return response + socket.readAll();
+}
+
+Json saleOperation(const std::string& operationId, const std::string& productId, double quantity,
+                   double unitPrice) {
+    return {{"operation_id", operationId},
+            {"operation_type", "sale.create"},
+            {"payload",
+             {{"external_id", operationId},
+              {"items",
+               {{{"product_id", productId}, {"quantity", quantity}, {"unit_price", unitPrice}}}},
+              {"discount", 0},
+              {"payment_method", "cash"},
+              {"client_created_at", "2026-05-01T09:30:00.125Z"}}},
+            {"client_timestamp", "2026-05-01T09:30:00.125Z"}};
+}
+
+Json newProductBody(const std::string& sku, double openingStock, double price) {
+    return {
+        {"name", "Test product " + sku}, {"sku", sku},           {"barcode", nullptr},
+        {"selling_price", price},        {"cost_price", 1000.0}, {"opening_stock", openingStock},
+        {"low_stock_level", 5.0}};
+}

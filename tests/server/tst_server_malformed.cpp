@@ -1,0 +1,173 @@
+// Bad input of every kind gets a 4xx with a JSON {"error"} and never a 5xx or a crash; the server
+// keeps answering afterwards.
+
+#include "https_api.h"
+#include "server_process.h"
+
+#include <QtTest>
+
+class ServerMalformedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server.start());
+        api = std::make_unique<HttpsApi>(server.port());
+        token = api->login("admin", "admin123");
+        QVERIFY(!token.empty());
+    }
+
+    void malformed_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray product =
+            R"({"name":"Soap","sku":"M-1","barcode":null,"selling_price":1500.0,)"
+            R"("cost_price":0.0,"opening_stock":0.0,"low_stock_level":5.0})";
+        const QByteArray document =
+            R"({"document_type":"invoice","counterparty_name":"Kato","issue_date":"2026-05-01",)"
+            R"("due_date":null,"discount":0,"tax":0,"notes":"","initial_status":"draft",)"
+            R"("items":[{"description":"Sugar","quantity":1.0,"unit_price":5500.0}]})";
+        auto with = [](QByteArray json, const char* from, const char* to) {
+            return json.replace(from, to);
+        };
+        struct Row {
+            const char* name;
+            const char* method;
+            const char* path;
+            QByteArray body;
+            int status;
+        };
+        const Row rows[] = {
+            {"login: broken JSON", "POST", "/api/v1/auth/login", "{\"username\":", 400},
+            {"login: array body", "POST", "/api/v1/auth/login", "[]", 400},
+            {"login: password missing", "POST", "/api/v1/auth/login", R"({"username":"admin"})",
+             400},
+            {"login: password a number", "POST", "/api/v1/auth/login",
+             R"({"username":"admin","password":5})", 400},
+            {"login: invalid UTF-8", "POST", "/api/v1/auth/login",
+             "{\"username\":\"\xff\xfe\",\"password\":\"x\"}", 400},
+            {"product: empty name", "POST", "/api/v1/products", with(product, "\"Soap\"", "\"\""),
+             400},
+            {"product: blank SKU", "POST", "/api/v1/products", with(product, "\"M-1\"", "\"   \""),
+             400},
+            {"product: price as text", "POST", "/api/v1/products",
+             with(product, "1500.0", "\"1500\""), 400},
+            {"product: price null", "POST", "/api/v1/products", with(product, "1500.0", "null"),
+             400},
+            {"product: barcode a number", "POST", "/api/v1/products",
+             with(product, "\"barcode\":null", "\"barcode\":42"), 400},
+            {"product: name too long", "POST", "/api/v1/products",
+             with(product, "\"Soap\"", ("\"" + QByteArray(500, 'x') + "\"").constData()), 400},
+            {"product: price out of range", "POST", "/api/v1/products",
+             with(product, "1500.0", "1e300"), 400},
+            {"product: SKU in use", "POST", "/api/v1/products",
+             with(product, "\"M-1\"", "\"SUG-001\""), 409},
+            {"push: no operations", "POST", "/api/v1/sync/push", "{}", 400},
+            {"push: operations an object", "POST", "/api/v1/sync/push", R"({"operations":{}})",
+             400},
+            {"push: null body", "POST", "/api/v1/sync/push", "null", 400},
+            {"push: empty body", "POST", "/api/v1/sync/push", "", 400},
+            {"pull: no cursor", "GET", "/api/v1/sync/pull", "", 400},
+            {"pull: cursor a word", "GET", "/api/v1/sync/pull?after=abc", "", 400},
+            {"pull: negative cursor", "GET", "/api/v1/sync/pull?after=-1", "", 400},
+            {"pull: fractional cursor", "GET", "/api/v1/sync/pull?after=1.5", "", 400},
+            {"pull: huge cursor", "GET", "/api/v1/sync/pull?after=99999999999999999999999", "",
+             400},
+            {"document: empty object", "POST", "/api/v1/documents", "{}", 400},
+            {"document: unknown type", "POST", "/api/v1/documents",
+             with(document, "\"invoice\"", "\"memo\""), 400},
+            {"document: no items", "POST", "/api/v1/documents",
+             with(document, R"([{"description":"Sugar","quantity":1.0,"unit_price":5500.0}])",
+                  "[]"),
+             400},
+            {"document: item quantity zero", "POST", "/api/v1/documents",
+             with(document, "\"quantity\":1.0", "\"quantity\":0"), 400},
+            {"document: blank description", "POST", "/api/v1/documents",
+             with(document, "\"Sugar\"", "\" \""), 400},
+            {"document: bad issue date", "POST", "/api/v1/documents",
+             with(document, "2026-05-01", "01/05/2026"), 400},
+            {"document: impossible date", "POST", "/api/v1/documents",
+             with(document, "2026-05-01", "2026-13-01"), 400},
+            {"document: blank counterparty", "POST", "/api/v1/documents",
+             with(document, "\"Kato\"", "\"\""), 400},
+            {"document: unknown initial status", "POST", "/api/v1/documents",
+             with(document, "\"draft\"", "\"sent\""), 400},
+            {"document: negative discount", "POST", "/api/v1/documents",
+             with(document, "\"discount\":0", "\"discount\":-5"), 400},
+            {"status: unknown value", "PATCH", "/api/v1/documents/1/status",
+             R"({"status":"archived"})", 400},
+            {"status: a number", "PATCH", "/api/v1/documents/1/status", R"({"status":5})", 400},
+            {"status: no such document", "PATCH", "/api/v1/documents/999999/status",
+             R"({"status":"paid"})", 404},
+            {"document id not a number", "GET", "/api/v1/documents/abc", "", 404},
+            {"document id too large", "GET", "/api/v1/documents/99999999999999999999", "", 404},
+            {"no such document", "GET", "/api/v1/documents/999999", "", 404},
+            {"print: no such document", "POST", "/api/v1/billing/print-access/999999", "", 404},
+            {"print page without signature", "GET", "/print/documents/1", "", 403},
+            {"update: build a word", "GET",
+             "/api/v1/app-updates/latest?platform=windows&current_build=x", "", 400},
+            {"update: no platform", "GET", "/api/v1/app-updates/latest?current_build=1", "", 400},
+            {"update: no build", "GET", "/api/v1/app-updates/latest?platform=windows", "", 400},
+            {"unknown API route", "GET", "/api/v1/nothing", "", 404},
+            {"unknown page", "GET", "/index.html", "", 404},
+            {"wrong method on products", "DELETE", "/api/v1/products", "", 405},
+            {"wrong method on sales", "PUT", "/api/v1/sales", "{}", 405},
+            {"wrong method on login", "GET", "/api/v1/auth/login", "", 405},
+            {"unknown method", "BREW", "/api/v1/sales", "", 400},
+            {"deeply nested JSON", "POST", "/api/v1/sync/push",
+             QByteArray(100000, '[') + QByteArray(100000, ']'), 400},
+            {"body over the limit", "POST", "/api/v1/products", QByteArray(5 * 1024 * 1024, ' '),
+             413},
+        };
+        for (const Row& row : rows)
+            QTest::newRow(row.name) << row.method << row.path << row.body << row.status;
+    }
+    void malformed() {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        HttpsApi own(server.port()); // some refusals close the connection
+        Reply reply = own.send(method.toStdString(), path.toStdString(), body.toStdString(), token);
+        QCOMPARE(reply.status, status);
+        QVERIFY2(reply.isJsonError(), reply.body.c_str());
+        QVERIFY(QString::fromStdString(reply.contentType).startsWith("application/json"));
+        QCOMPARE(api->get("/api/v1/users/me", token).status, 200); // still serving
+    }
+
+    // Bodies without a length are refused before they are read: chunked ones would bypass the
+    // size limit, and ones without any length would hold a worker until the read timeout.
+    void bodiesWithoutLength_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("chunked") << QByteArray(
+            "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+            "Content-Type: application/json\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
+        QTest::newRow("no length") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                                                 "Content-Type: application/json\r\n\r\n{}");
+    }
+    void bodiesWithoutLength() {
+        QFETCH(QByteArray, request);
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray response = rawExchange(server.port(), request);
+        QVERIFY2(response.startsWith("HTTP/1.1 411"), response.constData());
+        QVERIFY(response.contains("\"error\""));
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(api->get("/api/v1/users/me", token).status, 200);
+    }
+
+    void cleanupTestCase() {
+        api.reset();
+        QVERIFY(server.stop());
+    }
+
+private:
+    ServerProcess server;
+    std::unique_ptr<HttpsApi> api;
+    std::string token;
+};
+
+QTEST_GUILESS_MAIN(ServerMalformedTest)
+#include "tst_server_malformed.moc"
