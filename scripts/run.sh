@@ -5,7 +5,7 @@
 # ~/.local/share/ostrel-dev and reused by the next run.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${OSTREL_RUN_BUILD_DIR:-$repo/build-run}
+build=${OSTREL_BUILD_DIR:-$repo/build}
 dev=${OSTREL_DEV_DIR:-$HOME/.local/share/ostrel-dev}
 port=${OSTREL_PORT:-8443}
 
@@ -14,7 +14,40 @@ bash "$repo/scripts/dev-ca.sh" "$dev/ca"
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTREL_SERVER_HOST="localhost:$port" -DOSTREL_EXTRA_CA="$dev/ca/ca.pem"
+
+# Update check: a development publisher key (made once, outside the repo), an app built to trust
+# it, and a signed demo installer that the server offers as an optional newer build.
+cmake --build "$build" -j"$(nproc)" --target ostrel-sign
+publisher_dir="$dev/publisher"
+if [ ! -s "$publisher_dir/publisher.pub" ] || [ ! -s "$publisher_dir/publisher.key" ]; then
+  mkdir -p -m 700 "$publisher_dir"
+  "$build/tools/sign-installer/ostrel-sign" keygen "$publisher_dir" >/dev/null
+fi
+cmake -S "$repo" -B "$build" -DOSTREL_TRUSTED_PUBLISHER="$(cat "$publisher_dir/publisher.pub")" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ostrel-retail ostrel-server
+
+mkdir -p "$dev/server/downloads"
+demo_installer=ostrel-retail-1.0.1-setup.run
+demo_script=$(mktemp)
+cat >"$demo_script" <<SCRIPT
+#!/bin/sh
+# Demo installer: records that it ran; there is nothing to install.
+date "+%F %T demo installer 1.0.1 started" >>"$dev/demo-installer.log"
+exit 0
+SCRIPT
+"$build/tools/sign-installer/ostrel-sign" sign "$publisher_dir/publisher.key" "$demo_script" \
+  "$dev/server/downloads/$demo_installer"
+rm -f "$demo_script"
+cat >"$dev/server/releases.json" <<JSON
+{
+  "releases": [
+    {"platform": "windows", "version": "1.0.0", "build_number": 1,
+     "file": "ostrel-retail-1.0.0-setup.exe", "release_notes": "First release.", "mandatory": false},
+    {"platform": "windows", "version": "1.0.1", "build_number": 2, "file": "$demo_installer",
+     "release_notes": "Faster product search.\nReceipts show the cashier's name.", "mandatory": false}
+  ]
+}
+JSON
 
 mkdir -p "$dev/server"
 server_log="$dev/server.log"

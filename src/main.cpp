@@ -2,6 +2,7 @@
 #include "app/qml_engine_setup.h"
 #include "app/tillora_app_state.h"
 #include "build_config.h"
+#include "core/fonts.h"
 #include "services/database_initializer_io.h"
 #include "services/platform/keychain_token_store.h"
 #include "services/platform/preferences.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationVersion(QString::fromLatin1(buildconfig::productVersion));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    registerBundledFonts();
     const CommandLine options = CommandLine::parse(QGuiApplication::arguments());
 
     // 2. The SQLite engine.

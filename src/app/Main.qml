@@ -4,7 +4,7 @@ import Ostrel
 
 // The root: a progress indicator while the stored sign-in is checked, then the sign-in screen or
 // the shell. Each switch makes the screen anew; the services stay the same.
-ApplicationWindow {
+AppWindow {
     id: window
 
     required property TilloraAppState appState
@@ -51,6 +51,7 @@ ApplicationWindow {
             api: window.appState.api
             database: window.appState.database
             sync: window.appState.sync
+            preferences: window.appState.preferences
             onLogout: window.appState.onLogout()
         }
     }

@@ -6,7 +6,8 @@
 
 TilloraAppState::TilloraAppState(TokenStore& tokens, Preferences& preferences, ServerConfig config,
                                  QString dataFolder, QObject* parent)
-    : QObject(parent), m_api(std::make_unique<ApiClient>(tokens, preferences, std::move(config))),
+    : QObject(parent), m_preferences(preferences),
+      m_api(std::make_unique<ApiClient>(tokens, preferences, std::move(config))),
       m_database(std::make_unique<LocalDatabase>(std::move(dataFolder))) {}
 
 TilloraAppState::~TilloraAppState() {

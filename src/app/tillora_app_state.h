@@ -2,6 +2,7 @@
 
 #include "services/api_client.h"
 #include "services/local_database.h"
+#include "services/platform/preferences.h"
 #include "services/sync_service.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <qqmlintegration.h>
 
 class TokenStore;
-class Preferences;
 
 // The root's state: owns the program's three long-lived services and decides whether the window
 // shows the progress indicator, the sign-in screen or the shell.
@@ -21,6 +21,8 @@ class TilloraAppState : public QObject {
     Q_PROPERTY(ApiClient* api READ api CONSTANT)
     Q_PROPERTY(LocalDatabase* database READ database CONSTANT)
     Q_PROPERTY(SyncService* sync READ sync CONSTANT)
+    // The per-user preferences store, for the shell's welcome tour.
+    Q_PROPERTY(Preferences* preferences READ preferences CONSTANT)
 public:
     enum AuthState { Undecided, SignedIn, SignedOut };
     Q_ENUM(AuthState)
@@ -33,6 +35,7 @@ public:
     AuthState authenticated() const { return m_authenticated; }
     ApiClient* api() const { return m_api.get(); }
     LocalDatabase* database() const { return m_database.get(); }
+    Preferences* preferences() const { return &m_preferences; }
     // Created on first use (when the shell is first shown).
     SyncService* sync();
 
@@ -47,6 +50,7 @@ private:
     QCoro::Task<void> runAuthenticationCheck();
     void setAuthenticated(AuthState state);
 
+    Preferences& m_preferences;
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<LocalDatabase> m_database;
     std::unique_ptr<SyncService> m_sync;

@@ -6,6 +6,14 @@
 #include "platform/token_store.h"
 
 #include <QNetworkRequest>
+#include <QPointer>
+
+namespace {
+// Work still under way when the client goes away (the program is closing) ends with this.
+[[noreturn]] void failClosed() {
+    throw ApiError(ApiErrorKind::other, "The connection to the server was closed");
+}
+} // namespace
 
 ApiClient::ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig config, QObject* parent)
     : QObject(parent), m_tokens(tokens), m_preferences(preferences), m_client(std::move(config), this) {
@@ -15,7 +23,11 @@ ApiClient::ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig 
 
 QCoro::Task<std::optional<QString>> ApiClient::readToken() {
     const QString name = QString::fromLatin1(tokenName);
+    QPointer<ApiClient> self(this);
     std::optional<QString> token = co_await m_tokens.read(name);
+    if (!self) {
+        failClosed();
+    }
     if (token) {
         co_return token;
     }
@@ -30,7 +42,11 @@ QCoro::Task<std::optional<QString>> ApiClient::readToken() {
 }
 
 QCoro::Task<void> ApiClient::attachToken(QNetworkRequest& request) {
+    QPointer<ApiClient> self(this);
     const std::optional<QString> token = co_await readToken();
+    if (!self) {
+        failClosed();
+    }
     // The token is for the server alone; an address elsewhere (a download mirror) never sees it.
     if (token && m_client.isServerUrl(request.url())) {
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
@@ -41,12 +57,13 @@ QCoro::Task<void> ApiClient::onFailure(const ApiError& error) {
     if (error.status() != 401) {
         co_return;
     }
+    QPointer<ApiClient> self(this);
     try {
         co_await m_tokens.remove(QString::fromLatin1(tokenName));
     } catch (const TokenStoreError&) {
         // The caller's request fails with its own error either way.
     }
-    if (!m_expiryAnnounced) {
+    if (self && !m_expiryAnnounced) {
         m_expiryAnnounced = true;
         if (!m_disposed) {
             emit sessionEvents(ApiSessionEvent::expired);
@@ -58,11 +75,17 @@ QCoro::Task<void> ApiClient::login(QString username, QString password) {
     nlohmann::ordered_json body;
     body["username"] = username.toStdString();
     body["password"] = password.toStdString();
+    QPointer<ApiClient> self(this);
     const HttpResponse response = co_await m_client.post(QStringLiteral("/auth/login"), body);
+    if (!self) {
+        failClosed();
+    }
     const auto& token =
         jsonreply::requireKey(jsonreply::requireObject(response), "access_token", nlohmann::ordered_json::value_t::string);
     co_await m_tokens.write(QString::fromLatin1(tokenName), QString::fromStdString(token.get<std::string>()));
-    m_expiryAnnounced = false;
+    if (self) {
+        m_expiryAnnounced = false;
+    }
 }
 
 QCoro::Task<void> ApiClient::logout() {
@@ -71,8 +94,9 @@ QCoro::Task<void> ApiClient::logout() {
 
 QCoro::Task<bool> ApiClient::isAuthenticated() {
     try {
+        QPointer<ApiClient> self(this);
         const std::optional<QString> token = co_await readToken();
-        if (!token) {
+        if (!token || !self) {
             co_return false;
         }
         const std::optional<QDateTime> expiry = jwtExpiry(*token);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
@@ -137,6 +138,7 @@ QCoro::Task<void> HttpClient::download(const QString& pathOrUrl, const QString& 
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, QByteArray body, QIODevice* sink) {
+    QPointer<HttpClient> self(this);
     std::optional<ApiError> failure;
     try {
         co_return co_await execute(verb, url, body, sink);
@@ -144,7 +146,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, QByteArray
         failure = error;
     }
     // The interceptor runs before the caller sees the failure, which then reaches it unchanged.
-    if (m_errorInterceptor) {
+    if (m_errorInterceptor && self) {
         co_await m_errorInterceptor(*failure);
     }
     throw *failure;
@@ -161,8 +163,12 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
         ssl.addCaCertificates(m_config.caCertificates);
     }
     request.setSslConfiguration(ssl);
+    QPointer<HttpClient> self(this);
     if (m_requestInterceptor) {
         co_await m_requestInterceptor(request);
+        if (!self) {
+            throw ApiError(ApiErrorKind::other, "The connection to the server was closed");
+        }
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
@@ -193,6 +199,10 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
 
     if (!reply->isFinished()) {
         co_await qCoro(reply.get()).waitForFinished();
+    }
+    if (!self) {
+        reply.release(); // went with the network manager
+        throw ApiError(ApiErrorKind::other, "The connection to the server was closed");
     }
     connectTimer.stop();
 

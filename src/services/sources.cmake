@@ -7,9 +7,9 @@ list(APPEND OSTREL_SOURCES
   services/server_config.cpp services/server_config.h
   services/database_initializer_io.cpp services/database_initializer_io.h
   services/fire_and_forget.h
-  services/sync_service.h
   services/platform/token_store.h
   services/platform/keychain_token_store.cpp services/platform/keychain_token_store.h
   services/platform/preferences.cpp services/platform/preferences.h
 )
 include(services/database.cmake)
+include(services/update.cmake)

@@ -29,6 +29,8 @@ struct Root {
         engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
     }
     QObject* window() const { return engine.rootObjects().value(0); }
+    // Lets the shell's synchronisation finish before the root goes, as a closing app would.
+    ~Root() { runTask(state.sync()->sync()); }
     template <typename T> T* find(const char* name = nullptr) const {
         return window() ? window()->findChild<T*>(name ? QString::fromLatin1(name) : QString()) : nullptr;
     }
@@ -71,9 +73,28 @@ private slots:
         QVERIFY(server.requests.isEmpty());
     }
 
-    // A valid token opens the shell without asking the server first; signing out and in again
+    // A valid token opens the shell without asking the server anything before it.
+    void validTokenOpensShellWithoutAServerCall() {
+        TestEnv env;
+        runTask(env.tokens.write(tokenName, makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
+        CaptureServer server;
+        server.body = R"({"events":[],"next_cursor":0,"has_more":false})";
+        ServerConfig config;
+        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
+        config.caCertificates = StandInServer::caCertificates();
+        Root root(env, config);
+        qsizetype requestsBeforeShell = -1;
+        connect(&root.state, &TilloraAppState::authenticatedChanged, this,
+                [&] { requestsBeforeShell = server.requests.size(); });
+        QTRY_VERIFY(root.find<HomeShellState>());
+        QCOMPARE(root.state.authenticated(), TilloraAppState::SignedIn);
+        QCOMPARE(requestsBeforeShell, 0);
+        QVERIFY(runTask(env.tokens.read(tokenName)).has_value());
+    }
+
+    // Signing out and in again
     // gives the new shell the very same services.
-    void validTokenOpensShellAndServicesOutliveScreens() {
+    void servicesOutliveScreens() {
         StandInServer server;
         QVERIFY(server.start());
         TestEnv env;

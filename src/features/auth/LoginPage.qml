@@ -9,17 +9,17 @@ Item {
     id: page
 
     property ApiClient api
-    readonly property alias state: loginState
-    readonly property bool wide: loginState.isWideLayout(width)
+    readonly property alias pageState: screenState
+    readonly property bool wide: screenState.isWideLayout(width)
 
     signal loggedIn()
 
     // Colours of the dark feature panel.
-    readonly property color panelTop: "#0B3B2A"
-    readonly property color panelBottom: "#10231A"
+    readonly property color panelTop: "#17211B"
+    readonly property color panelBottom: "#0C1A13"
 
     LoginPageState {
-        id: loginState
+        id: screenState
         api: page.api
         onLoggedIn: page.loggedIn()
     }
@@ -39,8 +39,8 @@ Item {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 6
                 Layout.fillWidth: true
-                state: loginState
-                compact: loginState.isCompactPanel(page.height)
+                loginState: screenState
+                compact: screenState.isCompactPanel(page.height)
             }
             Rectangle {
                 Layout.fillHeight: true
@@ -62,7 +62,7 @@ Item {
                         width: Math.min(formScroller.width, 430)
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: Math.max(0, (formScroller.height - implicitHeight) / 2)
-                        state: loginState
+                        loginState: screenState
                         compact: false
                     }
                 }
@@ -74,12 +74,13 @@ Item {
         id: narrowLayout
         PhoneLanding {
             objectName: "narrowLayout"
-            state: loginState
+            loginState: screenState
         }
     }
 
     // The word mark "Tillora POS", its last word in the accent green.
     component Brand: Row {
+        id: brand
         property bool dark: false
         spacing: 10
 
@@ -100,8 +101,8 @@ Item {
             objectName: "brandMark"
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.StyledText
-            text: "Tillora <font color=\"" + (parent.dark ? "#3DDC97" : AppTheme.light.seed) + "\">POS</font>"
-            color: parent.dark ? "white" : AppTheme.light.ink
+            text: "Tillora <font color=\"" + AppTheme.light.seed + "\">POS</font>"
+            color: brand.dark ? "white" : AppTheme.light.ink
             font.family: AppTheme.light.fontFamily
             font.pixelSize: 24
             font.weight: Font.Black
@@ -109,6 +110,7 @@ Item {
     }
 
     component FeatureCard: Rectangle {
+        id: card
         property var feature
         property bool dark: false
 
@@ -130,13 +132,13 @@ Item {
                 implicitWidth: 40
                 implicitHeight: 40
                 radius: 12
-                color: parent.parent.dark ? Qt.rgba(0.24, 0.86, 0.59, 0.16)
+                color: card.dark ? Qt.rgba(0.24, 0.86, 0.59, 0.16)
                                           : Qt.rgba(AppTheme.light.seed.r, AppTheme.light.seed.g, AppTheme.light.seed.b, 0.10)
                 AppIcon {
                     anchors.centerIn: parent
-                    name: feature.icon
+                    name: card.feature.icon
                     size: 22
-                    color: parent.parent.parent.dark ? "#3DDC97" : AppTheme.light.seed
+                    color: card.dark ? "#3DDC97" : AppTheme.light.seed
                 }
             }
             ColumnLayout {
@@ -145,19 +147,19 @@ Item {
                 spacing: 3
                 AppText {
                     Layout.fillWidth: true
-                    text: feature.title
+                    text: card.feature.title
                     textStyle: "titleSmall"
                     font.weight: Font.Bold
-                    color: dark ? "white" : AppTheme.light.ink
+                    color: card.dark ? "white" : AppTheme.light.ink
+                    maximumLineCount: 2
                     elide: Text.ElideRight
-                    wrapMode: Text.NoWrap
                 }
                 AppText {
                     objectName: "featureDescription"
                     Layout.fillWidth: true
-                    text: feature.description
+                    text: card.feature.description
                     textStyle: "bodySmall"
-                    color: dark ? Qt.rgba(1, 1, 1, 0.72) : AppTheme.light.onSurfaceVariant
+                    color: card.dark ? Qt.rgba(1, 1, 1, 0.72) : AppTheme.light.onSurfaceVariant
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
@@ -167,27 +169,28 @@ Item {
 
     // The three platform notes in a row that wraps.
     component PlatformNotes: Flow {
-        property LoginPageState state
+        id: notes
+        required property LoginPageState loginState
         property bool dark: false
         objectName: "platformNotes"
         spacing: 18
 
         Repeater {
-            model: parent.state.platformNotes
+            model: notes.loginState.platformNotes
             Row {
                 required property var modelData
                 spacing: 6
                 AppIcon {
                     name: modelData.icon
                     size: 18
-                    color: parent.parent.dark ? "#3DDC97" : AppTheme.light.seed
+                    color: notes.dark ? "#3DDC97" : AppTheme.light.seed
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     text: modelData.text
                     textStyle: "labelLarge"
                     wrapMode: Text.NoWrap
-                    color: parent.parent.dark ? Qt.rgba(1, 1, 1, 0.85) : AppTheme.light.onSurfaceVariant
+                    color: notes.dark ? Qt.rgba(1, 1, 1, 0.85) : AppTheme.light.onSurfaceVariant
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -197,7 +200,7 @@ Item {
     // The dark panel beside the form: brand, pitch, the six features and the platform notes.
     component FeaturePanel: Rectangle {
         id: panel
-        property LoginPageState state
+        required property LoginPageState loginState
         property bool compact: false
 
         objectName: "featurePanel"
@@ -258,7 +261,7 @@ Item {
                 columnSpacing: 11
                 rowSpacing: 11
                 Repeater {
-                    model: panel.state.features
+                    model: panel.loginState.features
                     FeatureCard {
                         required property var modelData
                         feature: modelData
@@ -272,7 +275,7 @@ Item {
             PlatformNotes {
                 Layout.fillWidth: true
                 Layout.topMargin: panel.compact ? 2 : 8
-                state: panel.state
+                loginState: panel.loginState
                 dark: true
             }
             Item { Layout.fillHeight: true }
@@ -282,7 +285,7 @@ Item {
     // The narrow layout: one scrolling column on the light background.
     component PhoneLanding: Flickable {
         id: landing
-        property LoginPageState state
+        required property LoginPageState loginState
         readonly property real columnWidth: Math.min(width - 40, 560)
 
         contentWidth: width
@@ -320,7 +323,7 @@ Item {
                 radius: 22
                 LoginForm {
                     width: parent.width
-                    state: landing.state
+                    loginState: landing.loginState
                     compact: true
                 }
             }
@@ -331,25 +334,29 @@ Item {
                 textStyle: "titleLarge"
                 font.weight: Font.Black
             }
-            Flow {
+            // Two cards per row from a 330-pixel column; cards of a row share its height.
+            GridLayout {
                 id: cards
                 objectName: "featureFlow"
-                readonly property int columns: landing.state.featureColumns(width)
                 Layout.fillWidth: true
-                spacing: 11
+                columns: landing.loginState.featureColumns(width)
+                columnSpacing: 11
+                rowSpacing: 11
                 Repeater {
-                    model: landing.state.features
+                    model: landing.loginState.features
                     FeatureCard {
                         required property var modelData
                         feature: modelData
-                        width: cards.columns === 2 ? (cards.width - 11) / 2 : cards.width
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: cards.columns === 2 ? (cards.width - 11) / 2 : cards.width
                     }
                 }
             }
             PlatformNotes {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                state: landing.state
+                loginState: landing.loginState
             }
         }
     }
@@ -357,7 +364,7 @@ Item {
     // The sign-in form; `compact` is the variant shown on the card of the narrow layout.
     component LoginForm: ColumnLayout {
         id: form
-        property LoginPageState state
+        required property LoginPageState loginState
         property bool compact: false
 
         objectName: "loginForm"
@@ -386,8 +393,8 @@ Item {
             hint: "Enter your username"
             leadingIcon: "person"
             nextField: passwordField
-            text: form.state.username
-            onTextEdited: form.state.username = text
+            text: form.loginState.username
+            onTextEdited: form.loginState.username = text
         }
         AppTextField {
             id: passwordField
@@ -396,20 +403,20 @@ Item {
             label: "Password"
             hint: "Enter your password"
             leadingIcon: "lock"
-            obscured: !form.state.passwordVisible
-            text: form.state.password
-            onTextEdited: form.state.password = text
-            onAccepted: form.state.submit()
+            obscured: !form.loginState.passwordVisible
+            text: form.loginState.password
+            onTextEdited: form.loginState.password = text
+            onAccepted: form.loginState.submit()
             trailing: IconButton {
                 objectName: "eyeButton"
-                iconName: form.state.passwordVisible ? "visibility_off" : "visibility"
-                tooltip: form.state.passwordVisible ? "Hide password" : "Show password"
-                onClicked: form.state.togglePasswordVisible()
+                iconName: form.loginState.passwordVisible ? "visibility_off" : "visibility"
+                tooltip: form.loginState.passwordVisible ? "Hide password" : "Show password"
+                onClicked: form.loginState.togglePasswordVisible()
             }
         }
         Rectangle {
             objectName: "errorBox"
-            visible: form.state.errorText !== ""
+            visible: form.loginState.errorText !== ""
             Layout.fillWidth: true
             implicitHeight: errorRow.implicitHeight + 24
             radius: 12
@@ -430,7 +437,7 @@ Item {
                 AppText {
                     objectName: "errorText"
                     Layout.fillWidth: true
-                    text: form.state.errorText
+                    text: form.loginState.errorText
                     color: AppTheme.light.error
                 }
             }
@@ -441,8 +448,8 @@ Item {
             Layout.topMargin: 4
             implicitHeight: 50
             text: "Sign in to Ostrel Retail"
-            busy: form.state.busy
-            onClicked: form.state.submit()
+            busy: form.loginState.busy
+            onClicked: form.loginState.submit()
         }
         AppText {
             Layout.fillWidth: true
@@ -457,12 +464,12 @@ Item {
             TextButton {
                 objectName: "privacyButton"
                 text: "Privacy policy"
-                onClicked: form.state.openPrivacyPolicy()
+                onClicked: form.loginState.openPrivacyPolicy()
             }
             TextButton {
                 objectName: "deleteAccountButton"
                 text: "Delete account"
-                onClicked: form.state.openDeleteAccount()
+                onClicked: form.loginState.openDeleteAccount()
             }
         }
     }

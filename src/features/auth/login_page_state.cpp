@@ -39,10 +39,10 @@ void LoginPageState::setPasswordVisible(bool visible) {
 QVariantList LoginPageState::features() const {
     QVariantList list;
     for (const AppFeature& feature : appFeatures) {
-        list.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf8(feature.title)},
-                                {QStringLiteral("description"),
-                                 QString::fromUtf8(feature.description)},
-                                {QStringLiteral("icon"), QString::fromUtf8(feature.icon)}});
+        list.append(
+            QVariantMap{{QStringLiteral("title"), QString::fromUtf8(feature.title)},
+                        {QStringLiteral("description"), QString::fromUtf8(feature.description)},
+                        {QStringLiteral("icon"), QString::fromUtf8(feature.icon)}});
     }
     return list;
 }

@@ -1,43 +1,119 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
+import QtQml.Models
 import Ostrel
 
-// The signed-in shell (a plain first version).
+// The signed-in shell: app bar (title, sync status, menu), the four areas kept alive in a stack,
+// the navigation bar, and the update dialog and welcome tour when the state shows them.
 Item {
     id: shell
 
     property ApiClient api
     property LocalDatabase database
     property SyncService sync
+    // The root's Preferences (a C++ handle, passed through as it is).
+    property var preferences
     signal logout()
 
+    // Areas that are not built yet: their title on an empty page.
+    component AreaPlaceholder: Item {
+        property string title
+        AppText {
+            anchors.centerIn: parent
+            text: parent.title
+            textStyle: "headlineSmall"
+            color: AppTheme.light.onSurfaceVariant
+        }
+    }
+
     HomeShellState {
-        id: state
+        id: shellState
+        objectName: "homeShellState"
         api: shell.api
+        database: shell.database
         sync: shell.sync
+        preferences: shell.preferences
         onLogoutRequested: shell.logout()
     }
 
+    // The end of the shell's first frame starts the update check and then the tour.
+    Connections {
+        target: shell.Window.window
+        enabled: !shellState.firstFrameSeen
+        function onFrameSwapped() { shellState.firstFrameShown() }
+    }
+
     ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 16
-        Label {
-            objectName: "shellTitle"
-            text: "Ostrel Retail"
-            font.pixelSize: 28
-            font.bold: true
-            Layout.alignment: Qt.AlignHCenter
+        anchors.fill: parent
+        spacing: 0
+
+        AppBar {
+            objectName: "appBar"
+            Layout.fillWidth: true
+            title: shellState.title
+            titleWeight: Font.ExtraBold
+
+            IconButton {
+                objectName: "syncButton"
+                iconName: shellState.syncIcon
+                tooltip: shellState.syncTooltip
+                enabled: shellState.syncEnabled
+                onClicked: shellState.syncNow()
+            }
+            IconButton {
+                id: menuButton
+                objectName: "menuButton"
+                iconName: "more_vert"
+                onClicked: menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
+            }
         }
-        Label {
-            text: "You are signed in."
-            Layout.alignment: Qt.AlignHCenter
+
+        StackLayout {
+            objectName: "areaStack"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: shellState.currentIndex
+
+            AreaPlaceholder { objectName: "homeArea"; title: shellState.destinations[0].title }
+            AreaPlaceholder { objectName: "sellArea"; title: shellState.destinations[1].title }
+            AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
+            AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
         }
-        Button {
-            objectName: "signOutButton"
-            text: "Sign out"
-            Layout.alignment: Qt.AlignHCenter
-            onClicked: state.signOut()
+
+        NavigationBar {
+            objectName: "navigationBar"
+            Layout.fillWidth: true
+            destinations: shellState.destinations
+            currentIndex: shellState.currentIndex
+            onActivated: index => shellState.currentIndex = index
         }
+    }
+
+    AppMenu {
+        id: menu
+        objectName: "shellMenu"
+
+        Instantiator {
+            model: shellState.menuEntries
+            delegate: AppMenuItem {
+                required property var modelData
+                objectName: "menu_" + modelData.value
+                text: modelData.label
+                iconName: modelData.icon
+                onTriggered: shellState.chooseMenuEntry(modelData.value)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+    }
+
+    Loader {
+        active: shellState.updateDialog !== null
+        sourceComponent: UpdateDialog { dialogState: shellState.updateDialog }
+    }
+
+    Loader {
+        active: shellState.tour !== null
+        sourceComponent: WelcomeTour { tourState: shellState.tour }
     }
 }

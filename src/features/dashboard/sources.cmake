@@ -1,2 +1,11 @@
-list(APPEND OSTREL_SOURCES features/dashboard/home_shell_state.cpp features/dashboard/home_shell_state.h)
-list(APPEND OSTREL_QML_FILES features/dashboard/HomeShell.qml)
+# The signed-in shell: areas, sync status, menu, update dialog and welcome tour.
+list(APPEND OSTREL_SOURCES
+  features/dashboard/home_shell_state.cpp features/dashboard/home_shell_state.h
+  features/dashboard/update_dialog_state.cpp features/dashboard/update_dialog_state.h
+  features/dashboard/welcome_tour_state.cpp features/dashboard/welcome_tour_state.h
+)
+list(APPEND OSTREL_QML_FILES
+  features/dashboard/HomeShell.qml
+  features/dashboard/UpdateDialog.qml
+  features/dashboard/WelcomeTour.qml
+)

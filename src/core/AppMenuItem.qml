@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Templates as T
+import Ostrel
+
+// One entry of AppMenu: an optional leading icon and the label. `highlightedEntry` tints it, for
+// the entry that matches the current value when the menu opens.
+T.MenuItem {
+    id: control
+
+    property string iconName
+    property bool highlightedEntry: false
+
+    implicitWidth: Math.max(112, row.implicitWidth + leftPadding + rightPadding)
+    implicitHeight: 48
+    leftPadding: 12
+    rightPadding: 12
+    hoverEnabled: true
+    font.family: AppTheme.light.fontFamily
+    font.pixelSize: 16
+
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            AppIcon {
+                visible: control.iconName !== ""
+                name: control.iconName
+                color: AppTheme.light.onSurfaceVariant
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: control.text
+                font: control.font
+                color: control.enabled ? AppTheme.light.onSurface
+                                       : Qt.rgba(AppTheme.light.onSurface.r, AppTheme.light.onSurface.g, AppTheme.light.onSurface.b, 0.38)
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    background: Rectangle {
+        color: control.highlightedEntry ? AppTheme.light.secondaryContainer : "transparent"
+        StateLayer {
+            anchors.fill: parent
+            color: AppTheme.light.onSurface
+            hovered: control.hovered || control.highlighted
+            pressed: control.pressed
+        }
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import Ostrel
+
+// Text in one of the Material 3 type-scale styles, in the theme's ink colour by default.
+Text {
+    id: root
+
+    // displaySmall, headlineLarge, headlineMedium, headlineSmall, titleLarge, titleMedium,
+    // titleSmall, bodyLarge, bodyMedium, bodySmall, labelLarge, labelMedium, labelSmall
+    property string textStyle: "bodyMedium"
+
+    readonly property var _scale: ({
+        displaySmall: [36, Font.Normal], headlineLarge: [32, Font.Normal],
+        headlineMedium: [28, Font.Normal], headlineSmall: [24, Font.Normal],
+        titleLarge: [22, Font.Normal], titleMedium: [16, Font.Medium], titleSmall: [14, Font.Medium],
+        bodyLarge: [16, Font.Normal], bodyMedium: [14, Font.Normal], bodySmall: [12, Font.Normal],
+        labelLarge: [14, Font.Medium], labelMedium: [12, Font.Medium], labelSmall: [11, Font.Medium]
+    })
+    readonly property var _style: _scale[textStyle] || _scale.bodyMedium
+
+    color: AppTheme.light.ink
+    font.family: AppTheme.light.fontFamily
+    font.pixelSize: _style[0]
+    font.weight: _style[1]
+    wrapMode: Text.Wrap
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import Ostrel
+
+// The kit's text field: filled white, rounded outline, a label that floats into the outline when
+// the field has focus or text, a hint, an optional leading icon and trailing action, obscured
+// text and keyboard hints. Enter emits accepted() and moves the focus to `nextField` if set.
+FocusScope {
+    id: root
+
+    property string label
+    property string hint
+    property string leadingIcon
+    property bool obscured: false
+    property string errorText
+    // Where the keyboard action moves the focus (the "next" action).
+    property Item nextField
+    // Any item for the end of the field, typically an IconButton.
+    property alias trailing: trailingSlot.data
+    property alias text: input.text
+    property alias readOnly: input.readOnly
+    property alias inputMethodHints: input.inputMethodHints
+    property alias validator: input.validator
+    property alias maximumLength: input.maximumLength
+    property alias horizontalAlignment: input.horizontalAlignment
+    // The inner text input, for tests and for selection.
+    property alias input: input
+
+    signal accepted()
+    // The user changed the text (not a change made by a binding).
+    signal textEdited()
+
+    readonly property var _t: AppTheme.light
+    readonly property bool _focused: input.activeFocus
+    readonly property bool _floating: _focused || input.text.length > 0 || input.preeditText.length > 0
+    readonly property bool _hasError: errorText !== ""
+    readonly property real _fieldHeight: _t.fieldHeight
+    readonly property color _accent: _hasError ? _t.error : _t.primary
+    readonly property real _contentLeft: leadingIcon !== "" ? 48 : 16
+    readonly property real _contentRight: trailingSlot.children.length > 0 ? 52 : 16
+
+    implicitWidth: 280
+    implicitHeight: _fieldHeight + (_hasError ? errorLine.implicitHeight + 4 : 0)
+    activeFocusOnTab: true
+    opacity: enabled ? 1 : 0.6
+
+    NotchedOutline {
+        id: outline
+        width: parent.width
+        height: root._fieldHeight
+        radius: root._t.fieldRadius
+        fillColor: root._t.fieldFill
+        strokeColor: !root.enabled ? root._t.fieldDisabledBorderColor
+                   : root._hasError ? root._t.fieldErrorBorderColor
+                   : root._focused ? root._t.fieldFocusedBorderColor
+                   : root._t.fieldBorderColor
+        strokeWidth: root._focused || root._hasError ? root._t.fieldFocusedBorderWidth
+                                                     : root._t.fieldBorderWidth
+        gapStart: 12
+        gapWidth: root.label !== "" && root._floating ? floatingLabel.width * 0.75 + 8 : 0
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onPressed: input.forceActiveFocus()
+        }
+    }
+
+    AppIcon {
+        visible: root.leadingIcon !== ""
+        name: root.leadingIcon
+        x: 12
+        y: (root._fieldHeight - height) / 2
+        color: root._hasError ? root._t.error : root._t.onSurfaceVariant
+    }
+
+    // The label: inside the field while empty and unfocused, small on the outline otherwise.
+    Text {
+        id: floatingLabel
+        visible: root.label !== ""
+        text: root.label
+        transformOrigin: Item.Left
+        scale: root._floating ? 0.75 : 1
+        x: root._floating ? 16 : root._contentLeft
+        y: root._floating ? -height / 2 : (root._fieldHeight - height) / 2
+        color: !root.enabled ? root._t.onSurface
+             : root._floating && (root._focused || root._hasError) ? root._accent
+             : root._t.onSurfaceVariant
+        font.family: root._t.fontFamily
+        font.pixelSize: 16
+        Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+    }
+
+    Text {
+        id: hintText
+        anchors.left: input.left
+        anchors.right: input.right
+        anchors.verticalCenter: input.verticalCenter
+        visible: input.text.length === 0 && input.preeditText.length === 0
+                 && (root.label === "" || root._focused)
+        text: root.hint
+        elide: Text.ElideRight
+        color: root._t.onSurfaceVariant
+        font: input.font
+        horizontalAlignment: input.horizontalAlignment
+    }
+
+    TextInput {
+        id: input
+        focus: true
+        x: root._contentLeft
+        width: parent.width - root._contentLeft - root._contentRight
+        y: (root._fieldHeight - height) / 2
+        clip: true
+        color: root._t.onSurface
+        selectionColor: Qt.rgba(root._t.primary.r, root._t.primary.g, root._t.primary.b, 0.35)
+        selectedTextColor: root._t.onSurface
+        selectByMouse: true
+        font.family: root._t.fontFamily
+        font.pixelSize: 16
+        echoMode: root.obscured ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "\u2022"
+        passwordMaskDelay: 0
+        verticalAlignment: TextInput.AlignVCenter
+        onTextEdited: root.textEdited()
+        onAccepted: {
+            root.accepted()
+            if (root.nextField)
+                root.nextField.forceActiveFocus()
+        }
+    }
+
+    Item {
+        id: trailingSlot
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        y: (root._fieldHeight - height) / 2
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+
+    Text {
+        id: errorLine
+        visible: root._hasError
+        text: root.errorText
+        x: 16
+        y: root._fieldHeight + 4
+        width: parent.width - 32
+        wrapMode: Text.Wrap
+        color: root._t.error
+        font.family: root._t.fontFamily
+        font.pixelSize: 12
+    }
+}

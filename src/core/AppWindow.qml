@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Ostrel
+
+// The app's frame: applies the theme to everything inside and hosts the snack-bar messages.
+ApplicationWindow {
+    id: window
+
+    title: "Ostrel Retail"
+    color: AppTheme.light.background
+    font.family: AppTheme.light.fontFamily
+
+    Material.theme: Material.Light
+    Material.primary: AppTheme.light.primary
+    Material.accent: AppTheme.light.primary
+    Material.background: AppTheme.light.background
+    Material.foreground: AppTheme.light.ink
+
+    SnackBarHost {
+        parent: Overlay.overlay
+        z: 1000
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Templates as T
+import Ostrel
+
+// A modal bottom sheet: rises from the bottom edge with rounded top corners and a drag handle,
+// as tall as its content up to 90 % of the window. A tap outside or a drag down closes it.
+T.Popup {
+    id: control
+
+    property real maxWidth: 640
+    property real maxHeightFraction: 0.9
+    default property alias content: body.data
+
+    readonly property real _dragOffset: Math.max(0, handleDrag.translation.y)
+
+    parent: T.Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    width: parent ? Math.min(parent.width, maxWidth) : maxWidth
+    x: parent ? (parent.width - width) / 2 : 0
+    height: parent ? Math.min(implicitHeight, parent.height * maxHeightFraction) : implicitHeight
+    y: parent ? parent.height - height + _dragOffset : 0
+    padding: 0
+    topPadding: 28
+    implicitHeight: topPadding + body.childrenRect.height + 16
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: control.parent.height; to: control.parent.height - control.height; duration: 250; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "y"; to: control.parent.height; duration: 200; easing.type: Easing.InCubic }
+    }
+
+    background: Item {
+        // Taller than the sheet so only the top corners show rounded.
+        Rectangle {
+            width: parent.width
+            height: parent.height + 28
+            radius: 28
+            color: AppTheme.light.surfaceContainerLow
+        }
+        Rectangle {
+            objectName: "dragHandle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 10
+            width: 32
+            height: 4
+            radius: 2
+            color: Qt.rgba(AppTheme.light.onSurfaceVariant.r, AppTheme.light.onSurfaceVariant.g,
+                           AppTheme.light.onSurfaceVariant.b, 0.4)
+        }
+        Item {
+            width: parent.width
+            height: 28
+            DragHandler {
+                id: handleDrag
+                target: null
+                xAxis.enabled: false
+                onActiveChanged: if (!active && translation.y > control.height * 0.25) control.close()
+            }
+        }
+    }
+
+    contentItem: Flickable {
+        clip: true
+        contentHeight: body.childrenRect.height
+        boundsBehavior: Flickable.StopAtBounds
+        Item {
+            id: body
+            width: parent.width
+            height: childrenRect.height
+        }
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.32)
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Ostrel
+
+// A dialog page covering the whole window: an app bar with a close button, the title and an
+// optional action at the right (for example "Save"), and the content (children) below.
+T.Popup {
+    id: control
+
+    property string title
+    property string actionText
+    property bool actionEnabled: true
+    property bool actionBusy: false
+    default property alias content: body.data
+
+    // The close button was pressed; the owner decides whether to close().
+    signal closeRequested()
+    signal actionTriggered()
+
+    parent: T.Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: T.Popup.CloseOnEscape
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: control.height * 0.08; to: 0; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
+    }
+
+    background: Rectangle { color: AppTheme.light.background }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        AppBar {
+            Layout.fillWidth: true
+            title: control.title
+            leading: IconButton {
+                objectName: "closeButton"
+                iconName: "close"
+                tooltip: "Close"
+                onClicked: control.closeRequested()
+            }
+            TextButton {
+                objectName: "actionButton"
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                visible: control.actionText !== ""
+                text: control.actionText
+                enabled: control.actionEnabled
+                busy: control.actionBusy
+                onClicked: control.actionTriggered()
+            }
+        }
+        Item {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import Ostrel
+
+// Joined segments, exactly one selected. `segments` is a list of { label, icon } (icon optional);
+// the owner sets `currentIndex` when activated(index) arrives. Scrolls sideways when it does not fit.
+Flickable {
+    id: root
+
+    property var segments: []
+    property int currentIndex: 0
+    property real segmentMinWidth: 48
+
+    signal activated(int index)
+
+    readonly property var _t: AppTheme.light
+
+    implicitHeight: 40
+    implicitWidth: row.implicitWidth
+    contentWidth: row.width
+    contentHeight: height
+    interactive: contentWidth > width
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: interactive
+
+    Row {
+        id: row
+        height: 40
+
+        Repeater {
+            id: repeater
+            model: root.segments
+
+            Item {
+                id: segment
+                required property var modelData
+                required property int index
+                readonly property bool selected: index === root.currentIndex
+                readonly property bool first: index === 0
+                readonly property bool last: index === repeater.count - 1
+                readonly property bool hasIcon: selected || (modelData.icon || "") !== ""
+
+                objectName: "segment" + index
+                implicitWidth: Math.max(root.segmentMinWidth, content.implicitWidth + 24)
+                width: implicitWidth
+                height: 40
+                clip: true
+
+                // Only the outer ends are rounded: each end draws a wider pill and clips it.
+                Rectangle {
+                    x: segment.first ? 0 : -20
+                    width: parent.width + (segment.first ? 0 : 20) + (segment.last ? 0 : 20)
+                    height: parent.height
+                    radius: 20
+                    color: segment.selected ? root._t.secondaryContainer : "transparent"
+                    border.width: 1
+                    border.color: root._t.outline
+                }
+                Rectangle {
+                    visible: !segment.first
+                    width: 1
+                    height: parent.height
+                    color: root._t.outline
+                }
+                StateLayer {
+                    anchors.fill: parent
+                    color: root._t.onSurface
+                    hovered: area.containsMouse
+                    pressed: area.pressed
+                }
+                Row {
+                    id: content
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppIcon {
+                        visible: segment.hasIcon
+                        name: segment.selected ? "check" : (segment.modelData.icon || "")
+                        size: 18
+                        color: segment.selected ? root._t.onSecondaryContainer : root._t.onSurface
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        text: segment.modelData.label
+                        textStyle: "labelLarge"
+                        wrapMode: Text.NoWrap
+                        color: segment.selected ? root._t.onSecondaryContainer : root._t.onSurface
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.activated(segment.index)
+                }
+            }
+        }
+    }
+}

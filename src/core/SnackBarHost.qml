@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Material.impl
+import Ostrel
+
+// Draws the SnackBar message at the bottom of the window (the root window hosts one).
+Item {
+    id: host
+
+    readonly property bool shown: SnackBar.shown
+
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(host.width - 32, Math.max(344, label.implicitWidth + 32))
+        height: Math.max(48, label.implicitHeight + 28)
+        y: host.shown ? host.height - height - 16 : host.height + 8
+        opacity: host.shown ? 1 : 0
+        visible: opacity > 0
+        radius: 4
+        color: AppTheme.light.inverseSurface
+        layer.enabled: visible
+        layer.effect: ElevationEffect { elevation: 6 }
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            width: parent.width - 32
+            text: SnackBar.text
+            wrapMode: Text.Wrap
+            color: AppTheme.light.onInverseSurface
+            font.family: AppTheme.light.fontFamily
+            font.pixelSize: 14
+        }
+    }
+}

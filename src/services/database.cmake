@@ -1,0 +1,13 @@
+# Local database and sync engine.
+list(APPEND OSTREL_SOURCES
+  services/database_error.cpp services/database_error.h
+  services/sqlite_connection.cpp services/sqlite_connection.h
+  services/database_worker.cpp services/database_worker.h
+  services/local_database_sql.cpp services/local_database_sql.h
+  services/database_batch.cpp services/database_batch.h
+  services/local_database.cpp services/local_database.h
+  services/sync_service.cpp services/sync_service.h
+  services/platform/connectivity.h
+  services/platform/connectivity_network_information.cpp
+  services/platform/connectivity_network_information.h
+)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sqlite_connection.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+// Writes collected on the interface thread and carried out by LocalDatabase::transaction as one
+// transaction: all of them take effect, or none (a sale: its outbox operation and every product
+// whose stock it lowers). Each method takes the same arguments as the LocalDatabase operation of
+// the same name.
+class DatabaseBatch {
+public:
+    using Json = nlohmann::ordered_json;
+
+    void upsertProduct(const Json& product);
+    void setSetting(const QString& key, const QString& value);
+    // The time stamp is taken now, when the operation is added.
+    void queueOperation(const QString& operationId, const QString& operationType,
+                        const Json& payload);
+    void markOperationFailed(const QString& operationId, const QString& error);
+    void removeOperation(const QString& operationId);
+
+    bool isEmpty() const { return m_statements.empty(); }
+    const std::vector<SqlStatement>& statements() const { return m_statements; }
+    std::vector<SqlStatement> takeStatements() { return std::move(m_statements); }
+
+private:
+    std::vector<SqlStatement> m_statements;
+};

@@ -1,0 +1,119 @@
+#include "local_database.h"
+
+#include "local_database_sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+std::unique_ptr<SqliteConnection> openDatabase(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw DatabaseError("Could not create the folder " + folder.toStdString(), 14);
+    }
+    auto connection = std::make_unique<SqliteConnection>(QFile::encodeName(path).toStdString());
+    localsql::prepareConnection(*connection);
+    return connection;
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(QString folder, QObject* parent) : QObject(parent) {
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+    m_path = QDir(folder).filePath(QString::fromLatin1(fileName));
+    m_worker = std::make_unique<DatabaseWorker>([path = m_path] { return openDatabase(path); });
+}
+
+LocalDatabase::~LocalDatabase() = default;
+
+// Arguments of awaited calls are named locals: g++ 12 leaks, or destroys twice, a by-value
+// argument that is built inside a co_await expression.
+
+QCoro::Task<DatabaseWorker*> LocalDatabase::instance() {
+    auto job = [](SqliteConnection&) {
+    };
+    co_await m_worker->run(std::move(job));
+    co_return m_worker.get();
+}
+
+QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::products(const QString& search) {
+    auto job = [statement = localsql::activeProducts(search)](SqliteConnection& db) {
+        return db.query(statement);
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::upsertProduct(const Json& product) {
+    SqlStatement statement = localsql::upsertProduct(product);
+    co_await execute(std::move(statement));
+}
+
+QCoro::Task<std::optional<QString>> LocalDatabase::setting(const QString& key) {
+    auto job = [statement =
+                    localsql::selectSetting(key)](SqliteConnection& db) -> std::optional<QString> {
+        const auto rows = db.query(statement);
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return QString::fromStdString(rows.front()["value"].get<std::string>());
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::setSetting(const QString& key, const QString& value) {
+    SqlStatement statement = localsql::setSetting(key, value);
+    co_await execute(std::move(statement));
+}
+
+QCoro::Task<void> LocalDatabase::queueOperation(const QString& operationId,
+                                                const QString& operationType, const Json& payload) {
+    SqlStatement statement = localsql::queueOperation(operationId, operationType, payload,
+                                                      localsql::nextOperationTimestamp());
+    co_await execute(std::move(statement));
+}
+
+QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::pendingOperations() {
+    auto job = [](SqliteConnection& db) {
+        return db.query(localsql::pendingOperations());
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<qint64> LocalDatabase::pendingOperationCount() {
+    auto job = [](SqliteConnection& db) -> qint64 {
+        const auto rows = db.query(localsql::pendingOperationCount());
+        const Json& total = rows.front()["total"];
+        return total.is_number_integer() ? total.get<qint64>() : 0;
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::markOperationFailed(const QString& operationId,
+                                                     const QString& error) {
+    SqlStatement statement = localsql::markOperationFailed(operationId, error);
+    co_await execute(std::move(statement));
+}
+
+QCoro::Task<void> LocalDatabase::removeOperation(const QString& operationId) {
+    SqlStatement statement = localsql::removeOperation(operationId);
+    co_await execute(std::move(statement));
+}
+
+QCoro::Task<void> LocalDatabase::transaction(DatabaseBatch&& batch) {
+    auto job = [statements = batch.takeStatements()](SqliteConnection& db) {
+        db.executeInTransaction(statements);
+    };
+    co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::execute(SqlStatement statement) {
+    auto job = [statement = std::move(statement)](SqliteConnection& db) {
+        db.execute(statement);
+    };
+    co_await m_worker->run(std::move(job));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "database_batch.h"
+#include "database_error.h"
+#include "database_worker.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <qqmlintegration.h>
+#include <vector>
+
+// The program's own SQLite store: the copy of the product list, the outbox of operations recorded
+// on this device and not yet accepted by the server, and the settings (the sync cursor). A thin
+// layer of named operations over plain SQL. Every operation is asynchronous: its statements run
+// on one background worker over one connection, in the order the operations were called, and
+// complete on the caller's event loop. Failures are thrown as DatabaseError at co_await.
+//
+// Rows are JSON objects read by key (column name -> value); REAL columns come back as doubles.
+//
+// Arguments are taken by reference and fully read before an operation first suspends, so
+// temporaries are fine (g++ 12 mishandles by-value arguments of awaited coroutine calls).
+//
+// A QObject only so that screens can hand it on from QML; it has no signals.
+class LocalDatabase : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the root")
+public:
+    using Json = nlohmann::ordered_json;
+
+    static constexpr const char* fileName = "vemo_pos.db";
+    static constexpr const char* syncCursorKey = "sync_cursor";
+
+    // Opens nothing: the file is opened by the first operation and stays open. `folder` is where
+    // the file lives; empty means the per-user application data folder (created when missing).
+    explicit LocalDatabase(QString folder = {}, QObject* parent = nullptr);
+    ~LocalDatabase() override;
+
+    QString filePath() const { return m_path; }
+
+    // The open database: the worker that owns the one connection. The first use opens the file
+    // (creating it and its tables when new); every later use, and every use that arrives while the
+    // open runs, gets the same connection.
+    QCoro::Task<DatabaseWorker*> instance();
+
+    // Active products ordered by name; with a non-blank `search`, only those whose name, sku or
+    // barcode is LIKE "%search%" (trimmed; "%" and "_" stay wildcards, ASCII case ignored).
+    QCoro::Task<std::vector<Json>> products(const QString& search = {});
+    // INSERT OR REPLACE of the product columns the record holds (other keys are ignored);
+    // `is_active` is stored as 1 for true or the number 1, else 0. A missing NOT NULL column fails.
+    QCoro::Task<void> upsertProduct(const Json& product);
+
+    QCoro::Task<std::optional<QString>> setting(const QString& key);
+    QCoro::Task<void> setSetting(const QString& key, const QString& value);
+
+    // Plain INSERT into the outbox, stamped with the current UTC time; a known id fails.
+    QCoro::Task<void> queueOperation(const QString& operationId, const QString& operationType,
+                                     const Json& payload);
+    // At most 200 outbox rows, oldest client_timestamp first, rejected ones included.
+    QCoro::Task<std::vector<Json>> pendingOperations();
+    QCoro::Task<qint64> pendingOperationCount();
+    QCoro::Task<void> markOperationFailed(const QString& operationId, const QString& error);
+    QCoro::Task<void> removeOperation(const QString& operationId);
+
+    // Runs every write of `batch` in one transaction: all of them take effect, or none.
+    QCoro::Task<void> transaction(DatabaseBatch&& batch);
+
+private:
+    QCoro::Task<void> execute(SqlStatement statement);
+
+    QString m_path;
+    std::unique_ptr<DatabaseWorker> m_worker;
+};

@@ -1,0 +1,168 @@
+#include "local_database_sql.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+namespace localsql {
+
+namespace {
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+} // namespace
+
+const std::array<const char*, 3> createTables = {
+    "CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL, sku TEXT NOT NULL, "
+    "barcode TEXT, selling_price REAL NOT NULL, cost_price REAL NOT NULL, "
+    "stock_quantity REAL NOT NULL, low_stock_level REAL NOT NULL, is_active INTEGER NOT NULL, "
+    "version INTEGER NOT NULL, updated_at TEXT NOT NULL)",
+    "CREATE TABLE outbox (operation_id TEXT PRIMARY KEY, operation_type TEXT NOT NULL, "
+    "payload_json TEXT NOT NULL, client_timestamp TEXT NOT NULL, "
+    "attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT)",
+    "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+};
+
+void prepareConnection(SqliteConnection& connection) {
+    connection.exec("PRAGMA journal_mode = WAL");
+    connection.exec("PRAGMA synchronous = FULL");
+    connection.exec("PRAGMA busy_timeout = 5000");
+    // Listing sorts every active product by name: with SQLite's small default cache the sorter
+    // spills to temporary files from a few ten thousand rows on.
+    connection.exec("PRAGMA cache_size = -32000");
+    connection.exec("PRAGMA temp_store = MEMORY");
+    // Creation is one transaction, so a crash in the middle leaves a new, empty file, not a file
+    // with some of the tables and version 0.
+    connection.exec("BEGIN IMMEDIATE");
+    try {
+        const auto version = connection.query({"PRAGMA user_version", {}});
+        if (version.front().front().get<int>() == 0) {
+            for (const char* create : createTables) {
+                connection.exec(create);
+            }
+            connection.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+        }
+        connection.exec("COMMIT");
+    } catch (...) {
+        connection.exec("ROLLBACK");
+        throw;
+    }
+}
+
+SqlStatement activeProducts(const QString& search) {
+    const QString trimmed = search.trimmed();
+    if (trimmed.isEmpty()) {
+        return {"SELECT * FROM products WHERE is_active = 1 ORDER BY name", {}};
+    }
+    // "%" and "_" in the text are left as they are: they act as LIKE wildcards.
+    const std::string pattern = "%" + text(trimmed) + "%";
+    return {"SELECT * FROM products WHERE is_active = 1 AND "
+            "(name LIKE ? OR sku LIKE ? OR barcode LIKE ?) ORDER BY name",
+            {pattern, pattern, pattern}};
+}
+
+SqlStatement upsertProduct(const Json& product) {
+    // Column names come from the table, never from the map; other keys are ignored.
+    SqlStatement statement;
+    std::string columns;
+    std::string marks;
+    for (const std::string_view column : productColumns) {
+        Json value;
+        if (column == "is_active") {
+            const auto it = product.find(column);
+            const bool active = it != product.end() &&
+                                (it->is_boolean() ? it->get<bool>() : it->is_number() && *it == 1);
+            value = active ? 1 : 0;
+        } else {
+            const auto it = product.find(column);
+            if (it == product.end()) {
+                continue;
+            }
+            value = *it;
+        }
+        columns += (columns.empty() ? "" : ", ") + std::string(column);
+        marks += marks.empty() ? "?" : ", ?";
+        statement.params.push_back(std::move(value));
+    }
+    statement.sql = "INSERT OR REPLACE INTO products (" + columns + ") VALUES (" + marks + ")";
+    return statement;
+}
+
+SqlStatement selectSetting(const QString& key) {
+    return {"SELECT value FROM settings WHERE key = ? LIMIT 1", {text(key)}};
+}
+
+SqlStatement setSetting(const QString& key, const QString& value) {
+    return {"INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)", {text(key), text(value)}};
+}
+
+SqlStatement queueOperation(const QString& operationId, const QString& operationType,
+                            const Json& payload, const std::string& clientTimestamp) {
+    return {"INSERT INTO outbox (operation_id, operation_type, payload_json, client_timestamp, "
+            "attempts) VALUES (?, ?, ?, ?, ?)",
+            {text(operationId), text(operationType), payload.dump(), clientTimestamp, 0}};
+}
+
+SqlStatement pendingOperations() {
+    return {"SELECT * FROM outbox ORDER BY client_timestamp LIMIT 200", {}};
+}
+
+SqlStatement pendingOperationCount() {
+    return {"SELECT COUNT(*) AS total FROM outbox", {}};
+}
+
+SqlStatement markOperationFailed(const QString& operationId, const QString& error) {
+    return {"UPDATE outbox SET attempts = attempts + 1, last_error = ? WHERE operation_id = ?",
+            {text(error), text(operationId)}};
+}
+
+SqlStatement removeOperation(const QString& operationId) {
+    return {"DELETE FROM outbox WHERE operation_id = ?", {text(operationId)}};
+}
+
+std::string formatTimestamp(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto micros = duration_cast<microseconds>(time.time_since_epoch()).count();
+    long long seconds = micros / 1'000'000;
+    long long fraction = micros % 1'000'000;
+    if (fraction < 0) {
+        fraction += 1'000'000;
+        --seconds;
+    }
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    std::string stamp = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+    char digits[8];
+    if (fraction % 1000 == 0) {
+        std::snprintf(digits, sizeof digits, ".%03lld", fraction / 1000);
+    } else {
+        std::snprintf(digits, sizeof digits, ".%06lld", fraction);
+    }
+    return stamp + digits + "Z";
+}
+
+long long operationTimeAfter(long long nowMicros, long long previousMicros) {
+    long long time = std::max(nowMicros, previousMicros + 1);
+    if (time % 1000 == 0) {
+        ++time;
+    }
+    return time;
+}
+
+std::string nextOperationTimestamp() {
+    using namespace std::chrono;
+    static std::atomic<long long> last{0};
+    const long long now =
+        duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    long long previous = last.load();
+    long long time = operationTimeAfter(now, previous);
+    while (!last.compare_exchange_weak(previous, time)) {
+        time = operationTimeAfter(now, previous);
+    }
+    return formatTimestamp(system_clock::time_point(microseconds(time)));
+}
+
+} // namespace localsql

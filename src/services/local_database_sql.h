@@ -1,0 +1,62 @@
+#pragma once
+
+#include "sqlite_connection.h"
+
+#include <QString>
+#include <array>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+// The SQL of the local database: the schema and one statement builder per named operation, shared
+// by the single operations of LocalDatabase and by DatabaseBatch.
+namespace localsql {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr int schemaVersion = 1;
+
+// The columns of `products`, in table order.
+inline constexpr std::array<std::string_view, 11> productColumns = {"id",
+                                                                    "name",
+                                                                    "sku",
+                                                                    "barcode",
+                                                                    "selling_price",
+                                                                    "cost_price",
+                                                                    "stock_quantity",
+                                                                    "low_stock_level",
+                                                                    "is_active",
+                                                                    "version",
+                                                                    "updated_at"};
+
+// The three CREATE TABLE statements, in creation order.
+extern const std::array<const char*, 3> createTables;
+
+// Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
+// survives a crash or power loss), and the tables when the file is new (user_version 0).
+void prepareConnection(SqliteConnection& connection);
+
+SqlStatement activeProducts(const QString& search);
+// INSERT OR REPLACE of the columns that `product` holds, with `is_active` coerced to 1 or 0.
+SqlStatement upsertProduct(const Json& product);
+SqlStatement selectSetting(const QString& key);
+SqlStatement setSetting(const QString& key, const QString& value);
+SqlStatement queueOperation(const QString& operationId, const QString& operationType,
+                            const Json& payload, const std::string& clientTimestamp);
+SqlStatement pendingOperations();
+SqlStatement pendingOperationCount();
+SqlStatement markOperationFailed(const QString& operationId, const QString& error);
+SqlStatement removeOperation(const QString& operationId);
+
+// ISO 8601 in UTC: milliseconds always, microseconds only when not zero, then "Z"
+// (2024-05-01T09:30:00.125Z, 2024-05-01T09:30:00.125250Z).
+std::string formatTimestamp(std::chrono::system_clock::time_point time);
+// The outbox is ordered by the text of these stamps, and text order is time order only among
+// stamps of one form: "...00.125Z" sorts after "...00.125001Z". So an operation's time is never a
+// whole millisecond, and it is strictly later than the one before (each moved on by a microsecond
+// where needed): the outbox order is the order of queueing.
+long long operationTimeAfter(long long nowMicros, long long previousMicros);
+// The current time as an operation's stamp (see above).
+std::string nextOperationTimestamp();
+
+} // namespace localsql

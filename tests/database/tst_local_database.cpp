@@ -1,0 +1,352 @@
+// The local database on a real file: search semantics, the active flag, replace semantics, the
+// outbox order and failure bookkeeping, transactions, and the one connection.
+#include "json_qtest.h"
+#include "run_task.h"
+#include "services/local_database.h"
+#include "services/local_database_sql.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json product(const std::string& id, const std::string& name, const std::string& sku,
+             const Json& barcode, const Json& isActive = true) {
+    return Json{{"id", id},
+                {"name", name},
+                {"sku", sku},
+                {"barcode", barcode},
+                {"selling_price", 1500.0},
+                {"cost_price", 1000.0},
+                {"stock_quantity", 12.5},
+                {"low_stock_level", 3},
+                {"is_active", isActive},
+                {"version", 4},
+                {"updated_at", "2024-05-01T09:30:00Z"}};
+}
+
+// Rows of any SQL run on the database's own connection.
+std::vector<Json> rawQuery(LocalDatabase& db, const std::string& sql) {
+    DatabaseWorker* worker = runTask(db.instance());
+    return runTask(worker->run([sql](SqliteConnection& c) { return c.query({sql, {}}); }));
+}
+
+QStringList names(const std::vector<Json>& rows) {
+    QStringList out;
+    for (const auto& row : rows) {
+        out << QString::fromStdString(row["name"].get<std::string>());
+    }
+    return out;
+}
+
+// How many descriptors of this process are open on `path` (each connection holds one).
+int openDescriptors(const QString& path) {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == QFileInfo(path).absoluteFilePath()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestLocalDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<LocalDatabase>(m_dir->path());
+    }
+    void cleanup() {
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void newFileHasTheSchemaAndReopensUnchanged() {
+        QVERIFY(!QFile::exists(m_db->filePath()));
+        QCOMPARE(runTask(m_db->pendingOperationCount()), qint64(0));
+        QCOMPARE(QFileInfo(m_db->filePath()).fileName(), QStringLiteral("vemo_pos.db"));
+        QCOMPARE(rawQuery(*m_db, "PRAGMA user_version").front()["user_version"], 1);
+        QCOMPARE(rawQuery(*m_db, "PRAGMA journal_mode").front()["journal_mode"], "wal");
+        QCOMPARE(rawQuery(*m_db, "PRAGMA synchronous").front()["synchronous"], 2); // FULL
+        const auto objects = rawQuery(*m_db, "SELECT type, name FROM sqlite_master ORDER BY rowid");
+        QStringList found;
+        for (const auto& o : objects) {
+            found << QString::fromStdString(o["type"].get<std::string>() + " " +
+                                            o["name"].get<std::string>());
+        }
+        // Only the primary keys' own indexes besides the three tables.
+        QCOMPARE(found, QStringList({"table products", "index sqlite_autoindex_products_1",
+                                     "table outbox", "index sqlite_autoindex_outbox_1",
+                                     "table settings", "index sqlite_autoindex_settings_1"}));
+        QStringList columns;
+        for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
+            columns << QString::fromStdString(c["name"].get<std::string>());
+        }
+        QCOMPARE(columns, QStringList({"operation_id", "operation_type", "payload_json",
+                                       "client_timestamp", "attempts", "last_error"}));
+
+        runTask(m_db->setSetting("sync_cursor", "41"));
+        m_db = std::make_unique<LocalDatabase>(m_dir->path());
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("41"));
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        // Ordered by name as SQLite compares texts (capitals first).
+        const QStringList allActive{"Apple Juice", "Banana", "Cotton 100%", "apple pie"};
+        QTest::newRow("empty") << "" << allActive;
+        QTest::newRow("spaces only") << "   " << allActive;
+        QTest::newRow("any case, inactive left out")
+            << "APPLE" << QStringList{"Apple Juice", "apple pie"};
+        QTest::newRow("trimmed") << "  juice " << QStringList{"Apple Juice"};
+        QTest::newRow("sku, null barcode") << "pie-7" << QStringList{"apple pie"};
+        QTest::newRow("barcode") << "777" << QStringList{"Banana"};
+        QTest::newRow("_ is a wildcard") << "e_p" << QStringList{"apple pie"};
+        QTest::newRow("% is a wildcard") << "A%J" << QStringList{"Apple Juice"};
+        QTest::newRow("% alone") << "%" << allActive;
+        QTest::newRow("only an inactive match") << "Cider" << QStringList{};
+    }
+
+    void search() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        runTask(m_db->upsertProduct(product("p1", "Apple Juice", "AJ-001", "5000112")));
+        runTask(m_db->upsertProduct(product("p2", "apple pie", "PIE-7", nullptr)));
+        runTask(m_db->upsertProduct(product("p3", "Banana", "BN-01", "777")));
+        runTask(m_db->upsertProduct(product("p4", "Cotton 100%", "CT-9", nullptr)));
+        runTask(m_db->upsertProduct(product("p5", "Apple Cider", "AC-1", "999", false)));
+        QCOMPARE(names(runTask(m_db->products(search))), expected);
+    }
+
+    void activeFlagIsCoerced_data() {
+        QTest::addColumn<QString>("value"); // JSON text; empty: the key is missing
+        QTest::addColumn<int>("stored");
+        QTest::newRow("true") << "true" << 1;
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("1.0") << "1.0" << 1;
+        QTest::newRow("false") << "false" << 0;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("2") << "2" << 0;
+        QTest::newRow("text 1") << "\"1\"" << 0;
+        QTest::newRow("text true") << "\"true\"" << 0;
+        QTest::newRow("null") << "null" << 0;
+        QTest::newRow("missing") << "" << 0;
+    }
+
+    void activeFlagIsCoerced() {
+        QFETCH(QString, value);
+        QFETCH(int, stored);
+        Json record = product("p1", "Tea", "T-1", nullptr);
+        if (value.isEmpty()) {
+            record.erase("is_active");
+        } else {
+            record["is_active"] = Json::parse(value.toStdString());
+        }
+        runTask(m_db->upsertProduct(record));
+        const auto rows = rawQuery(*m_db, "SELECT is_active FROM products WHERE id = 'p1'");
+        QCOMPARE(rows.size(), size_t(1)); // an inactive product keeps its row
+        QCOMPARE(rows.front()["is_active"].get<int>(), stored);
+        QCOMPARE(runTask(m_db->products()).size(), size_t(stored));
+    }
+
+    void upsertReplacesTheWholeRow() {
+        Json server = product("p1", "Tea", "T-1", "123");
+        server["category"] = "drinks"; // not a column: ignored
+        runTask(m_db->upsertProduct(server));
+
+        // A stored row (is_active the number 1) written back with a lower stock stays listed.
+        Json row = runTask(m_db->products()).front();
+        QCOMPARE(row["selling_price"], 1500.0);
+        QVERIFY(row["low_stock_level"].is_number_float());
+        QVERIFY(!row.contains("category"));
+        row["stock_quantity"] = 10.5;
+        row["version"] = 5;
+        runTask(m_db->upsertProduct(row));
+        row = runTask(m_db->products()).front();
+        QCOMPARE(row["stock_quantity"], 10.5);
+        QCOMPARE(row["version"], 5);
+
+        // A record without the barcode replaces the row: the barcode becomes null.
+        Json withoutBarcode = product("p1", "Green Tea", "T-1", nullptr);
+        withoutBarcode.erase("barcode");
+        runTask(m_db->upsertProduct(withoutBarcode));
+        const auto rows = runTask(m_db->products());
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows.front()["name"], "Green Tea");
+        QVERIFY(rows.front()["barcode"].is_null());
+
+        // A missing NOT NULL column is SQLite's error, and the stored row stays.
+        Json noName = product("p1", "x", "T-1", nullptr);
+        noName.erase("name");
+        try {
+            runTask(m_db->upsertProduct(noName));
+            QFAIL("expected a DatabaseError");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message() == "NOT NULL constraint failed: products.name", e.what());
+            QVERIFY(QString(e.what()).contains("NOT NULL constraint failed"));
+        }
+        QCOMPARE(names(runTask(m_db->products())), QStringList{"Green Tea"});
+    }
+
+    void settingsKeepOneValuePerKey() {
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::nullopt);
+        runTask(m_db->setSetting("sync_cursor", "10"));
+        runTask(m_db->setSetting("sync_cursor", "20"));
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("20"));
+        QCOMPARE(rawQuery(*m_db, "SELECT COUNT(*) AS n FROM settings").front()["n"], 1);
+    }
+
+    void pendingOperationsAreTheOldest200InOrder() {
+        QCOMPARE(runTask(m_db->pendingOperationCount()), qint64(0));
+        // Issued without waiting in between: the statements still run in issue order.
+        std::vector<QCoro::Task<void>> writes;
+        for (int i = 0; i < 250; ++i) {
+            writes.push_back(m_db->queueOperation(QStringLiteral("op-%1").arg(i, 3, 10, QChar('0')),
+                                                  "sale.create", Json{{"n", i}, {"total", 5.0}}));
+        }
+        for (auto& write : writes) {
+            runTask(std::move(write));
+        }
+        QCOMPARE(runTask(m_db->pendingOperationCount()), qint64(250));
+        const auto pending = runTask(m_db->pendingOperations());
+        QCOMPARE(pending.size(), size_t(200));
+        static const QRegularExpression stamp(
+            QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
+        for (int i = 0; i < 200; ++i) {
+            const Json& op = pending[size_t(i)];
+            QCOMPARE(op["operation_id"],
+                     QStringLiteral("op-%1").arg(i, 3, 10, QChar('0')).toStdString());
+            QCOMPARE(op["payload_json"], Json({{"n", i}, {"total", 5.0}}).dump());
+            QCOMPARE(op["attempts"], 0);
+            QVERIFY(op["last_error"].is_null());
+            const QString ts = QString::fromStdString(op["client_timestamp"].get<std::string>());
+            QVERIFY2(stamp.match(ts).hasMatch(), qPrintable(ts));
+            if (i > 0) {
+                QVERIFY(pending[size_t(i - 1)]["client_timestamp"] < op["client_timestamp"]);
+            }
+        }
+        // A known identifier is refused: the outbox never holds an operation twice.
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, runTask(m_db->queueOperation("op-000", "sale.create", Json::object())));
+    }
+
+    void timestampForm_data() {
+        QTest::addColumn<qint64>("micros");
+        QTest::addColumn<QString>("expected");
+        const qint64 base = 1714555800LL * 1000000; // 2024-05-01T09:30:00Z
+        QTest::newRow("whole second") << base << "2024-05-01T09:30:00.000Z";
+        QTest::newRow("milliseconds") << base + 125000 << "2024-05-01T09:30:00.125Z";
+        QTest::newRow("microseconds") << base + 125250 << "2024-05-01T09:30:00.125250Z";
+        QTest::newRow("one microsecond") << base + 1 << "2024-05-01T09:30:00.000001Z";
+    }
+
+    void timestampForm() {
+        QFETCH(qint64, micros);
+        QFETCH(QString, expected);
+        const auto time = std::chrono::system_clock::time_point(std::chrono::microseconds(micros));
+        QCOMPARE(QString::fromStdString(localsql::formatTimestamp(time)), expected);
+    }
+
+    // Stamps sort as text: one with microseconds sorts before the whole millisecond it follows
+    // ("...00.125001Z" < "...00.125Z"), so an operation is never stamped on a whole millisecond.
+    void operationTimesKeepTextOrder_data() {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("previous");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("clock moved on") << qint64(5125250) << qint64(5125100) << qint64(5125250);
+        QTest::newRow("whole millisecond") << qint64(5125000) << qint64(5124000) << qint64(5125001);
+        QTest::newRow("same microsecond") << qint64(5125250) << qint64(5125250) << qint64(5125251);
+        QTest::newRow("clock went back") << qint64(5000000) << qint64(5125250) << qint64(5125251);
+        QTest::newRow("next is whole") << qint64(5124999) << qint64(5124999) << qint64(5125001);
+    }
+
+    void operationTimesKeepTextOrder() {
+        QFETCH(qint64, now);
+        QFETCH(qint64, previous);
+        QFETCH(qint64, expected);
+        QCOMPARE(localsql::operationTimeAfter(now, previous), expected);
+    }
+
+    void markOperationFailedCountsAttempts() {
+        runTask(m_db->queueOperation("a", "inventory.adjust", Json{{"delta", -1}}));
+        runTask(m_db->markOperationFailed("a", "first"));
+        runTask(m_db->markOperationFailed("a", "second"));
+        runTask(m_db->markOperationFailed("unknown", "ignored")); // no row: no failure
+        runTask(m_db->removeOperation("unknown"));
+        const auto pending = runTask(m_db->pendingOperations());
+        QCOMPARE(pending.size(), size_t(1));
+        QCOMPARE(pending.front()["attempts"], 2);
+        QCOMPARE(pending.front()["last_error"], "second");
+        runTask(m_db->removeOperation("a"));
+        QCOMPARE(runTask(m_db->pendingOperationCount()), qint64(0));
+    }
+
+    void transactionIsAllOrNothing() {
+        runTask(m_db->upsertProduct(product("p1", "Tea", "T-1", nullptr)));
+        DatabaseBatch failing;
+        failing.queueOperation("sale-1", "sale.create", Json{{"external_id", "sale-1"}});
+        Json lowered = product("p1", "Tea", "T-1", nullptr);
+        lowered["stock_quantity"] = 2.0;
+        failing.upsertProduct(lowered);
+        Json broken = product("p2", "Milk", "M-1", nullptr);
+        broken.erase("sku");
+        failing.upsertProduct(broken);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runTask(m_db->transaction(std::move(failing))));
+        QCOMPARE(runTask(m_db->pendingOperationCount()), qint64(0));
+        QCOMPARE(runTask(m_db->products()).front()["stock_quantity"], 12.5);
+
+        DatabaseBatch sale;
+        sale.queueOperation("sale-1", "sale.create", Json{{"external_id", "sale-1"}});
+        sale.upsertProduct(lowered);
+        runTask(m_db->transaction(std::move(sale)));
+        QCOMPARE(runTask(m_db->pendingOperationCount()), qint64(1));
+        QCOMPARE(runTask(m_db->products()).front()["stock_quantity"], 2.0);
+        // The connection is usable after a failed transaction (no transaction left open).
+        runTask(m_db->setSetting("k", "v"));
+    }
+
+    void concurrentFirstUsesShareOneConnection() {
+        std::vector<QCoro::Task<DatabaseWorker*>> opens;
+        std::vector<QCoro::Task<qint64>> counts;
+        for (int i = 0; i < 5; ++i) {
+            opens.push_back(m_db->instance());
+            counts.push_back(m_db->pendingOperationCount());
+        }
+        DatabaseWorker* first = runTask(std::move(opens.front()));
+        for (size_t i = 1; i < opens.size(); ++i) {
+            QCOMPARE(runTask(std::move(opens[i])), first);
+        }
+        for (auto& count : counts) {
+            QCOMPARE(runTask(std::move(count)), qint64(0));
+        }
+#ifdef Q_OS_LINUX
+        QCOMPARE(openDescriptors(m_db->filePath()), 1);
+#endif
+    }
+
+    void fileThatCannotBeOpenedIsAnError() {
+        const QString notAFolder = m_dir->filePath("plain-file");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        LocalDatabase db(notAFolder);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runTask(db.products()));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+};
+
+QTEST_GUILESS_MAIN(TestLocalDatabase)
+#include "tst_local_database.moc"

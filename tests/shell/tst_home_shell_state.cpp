@@ -1,0 +1,292 @@
+// The shell's state without a window: the sync status button, session expiry, the areas, the menu
+// and the welcome tour.
+#include "capture_server.h"
+#include "core/snack_bar.h"
+#include "features/dashboard/home_shell_state.h"
+#include "run_task.h"
+#include "services/fire_and_forget.h"
+#include "stand_in_server.h"
+#include "test_env.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+ServerConfig configAt(int port) {
+    ServerConfig config;
+    config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(port));
+    config.caCertificates = StandInServer::caCertificates();
+    return config;
+}
+
+// A connectivity watch that never reports anything.
+std::unique_ptr<Connectivity> quietConnectivity() {
+    return std::make_unique<Connectivity>();
+}
+
+// The shell's services around a server at `port`, and a shell state given them.
+struct Services {
+    explicit Services(int port)
+        : api(env.tokens, env.preferences, configAt(port)), database(folder.path()),
+          sync(api, database, quietConnectivity) {}
+    // The engine's run must not outlive the database it writes to.
+    ~Services() { (void)QTest::qWaitFor([this] { return !sync.isRunning(); }, 10000); }
+
+    void startShell() {
+        state.setApi(&api);
+        state.setDatabase(&database);
+        state.setSync(&sync);
+        state.setPreferences(&env.preferences);
+        state.setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return false;
+        });
+        state.start();
+    }
+
+    TestEnv env;
+    QTemporaryDir folder;
+    ApiClient api;
+    LocalDatabase database;
+    SyncService sync;
+    HomeShellState state;
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+class TestHomeShellState : public QObject {
+    Q_OBJECT
+private slots:
+    void syncButtonLooks_data() {
+        QTest::addColumn<SyncState>("state");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("idle") << SyncState::idle << "Up to date — tap to sync now"
+                              << "cloud_done" << true;
+        QTest::newRow("syncing") << SyncState::syncing << "Syncing changes…"
+                                 << "sync" << false;
+        QTest::newRow("offline") << SyncState::offline << "Offline — changes are saved locally"
+                                 << "cloud_off" << true;
+        QTest::newRow("failed") << SyncState::failed << "Sync failed — tap to retry"
+                                << "sync_problem" << true;
+    }
+
+    void syncButtonLooks() {
+        QFETCH(SyncState, state);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, icon);
+        QFETCH(bool, enabled);
+        HomeShellState shell;
+        shell.showSyncState(state);
+        QCOMPARE(shell.syncTooltip(), tooltip);
+        QCOMPARE(shell.syncIcon(), icon);
+        QCOMPARE(shell.syncEnabled(), enabled);
+    }
+
+    // The first synchronisation's "syncing" went out before the button listened: it shows idle
+    // until that synchronisation ends. A tap that ends offline again names the new error.
+    void statusButtonAndFailedTap() {
+        Services services(closedPort());
+        QList<SyncState> shown;
+        connect(&services.state, &HomeShellState::syncStateChanged, this,
+                [&] { shown << services.state.syncState(); });
+        services.startShell();
+        QVERIFY(services.sync.isRunning());
+        QCOMPARE(services.state.syncState(), SyncState::idle);
+        QCOMPARE(services.state.syncTooltip(), QStringLiteral("Up to date — tap to sync now"));
+        QTRY_COMPARE(services.state.syncState(), SyncState::offline);
+        QCOMPARE(shown, QList<SyncState>{SyncState::offline});
+        QVERIFY(!SnackBar::instance()->shown());
+
+        runTask(services.state.syncNowAsync());
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(shown,
+                 (QList<SyncState>{SyncState::offline, SyncState::syncing, SyncState::offline}));
+        QVERIFY(services.sync.lastError());
+        QVERIFY(SnackBar::instance()->shown());
+        QCOMPARE(SnackBar::instance()->text(),
+                 QStringLiteral("Could not sync: ") + *services.sync.lastError());
+        SnackBar::instance()->dismiss();
+    }
+
+    // Several requests refused with 401 together end the session once, without a logout call of
+    // the shell's own (the token is already gone).
+    void sessionExpiryAsksForSignInOnce() {
+        CaptureServer server;
+        server.status = 401;
+        server.body = R"({"detail":"expired"})";
+        Services services(server.port());
+        runTask(services.env.tokens.write(
+            QStringLiteral("access_token"),
+            makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
+        QSignalSpy logouts(&services.state, &HomeShellState::logoutRequested);
+        services.startShell();
+        for (int i = 0; i < 3; ++i) {
+            fireAndForget(services.api.client().get(QStringLiteral("/users/me")));
+        }
+        QTRY_COMPARE(logouts.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(logouts.size(), 1);
+    }
+
+    void signOutRemovesTokenThenLeaves() {
+        Services services(closedPort());
+        runTask(services.env.tokens.write(
+            QStringLiteral("access_token"),
+            makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
+        services.env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
+        QSignalSpy logouts(&services.state, &HomeShellState::logoutRequested);
+        services.startShell();
+        services.state.chooseMenuEntry(QStringLiteral("logout"));
+        QTRY_COMPARE(logouts.size(), 1);
+        QCOMPARE(runTask(services.env.tokens.read(QStringLiteral("access_token"))), std::nullopt);
+        QVERIFY(services.env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
+    }
+
+    void areasAndMenu() {
+        HomeShellState shell;
+        QCOMPARE(shell.currentIndex(), 0);
+        QStringList titles;
+        QStringList labels;
+        for (int index = 0; index < 4; ++index) {
+            shell.setCurrentIndex(index);
+            titles << shell.title();
+            labels << shell.destinations()[index].toMap()[QStringLiteral("label")].toString();
+        }
+        QCOMPARE(titles, (QStringList{"Ostrel Retail", "New sale", "Inventory", "Documents"}));
+        QCOMPARE(labels, (QStringList{"Home", "Sell", "Inventory", "Documents"}));
+        shell.setCurrentIndex(4);
+        QCOMPARE(shell.currentIndex(), 3);
+
+        QStringList entries;
+        for (const QVariant& entry : shell.menuEntries()) {
+            const QVariantMap map = entry.toMap();
+            entries << map[QStringLiteral("value")].toString() + QLatin1Char('|') +
+                           map[QStringLiteral("label")].toString();
+        }
+        QCOMPARE(entries,
+                 (QStringList{"tour|Take app tour", "privacy|Privacy policy",
+                              "delete_account|Delete account and data", "logout|Sign out"}));
+    }
+
+    // The legal entries open the site's pages; one that cannot be opened says so.
+    void legalEntries() {
+        Services services(closedPort());
+        services.startShell();
+        services.state.chooseMenuEntry(QStringLiteral("privacy"));
+        services.state.chooseMenuEntry(QStringLiteral("delete_account"));
+        QTRY_COMPARE(services.opened.size(), 2);
+        QCOMPARE(services.opened[0].path(), QStringLiteral("/privacy-policy"));
+        QCOMPARE(services.opened[1].path(), QStringLiteral("/delete-account"));
+        QCOMPARE(SnackBar::instance()->text(), QStringLiteral("Could not open this page."));
+        SnackBar::instance()->dismiss();
+    }
+
+    void tourButtons_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("openInventory");
+        QTest::addColumn<QString>("main");
+        QTest::newRow("0") << 0 << "storefront"
+                           << "Welcome to Ostrel Retail" << false << false << "Next";
+        QTest::newRow("1") << 1 << "inventory_2"
+                           << "Create your inventory" << true << true << "Next";
+        QTest::newRow("2") << 2 << "tune"
+                           << "Receive and correct stock" << true << false << "Next";
+        QTest::newRow("3") << 3 << "point_of_sale"
+                           << "Make a sale" << true << false << "Next";
+        QTest::newRow("4") << 4 << "description"
+                           << "Create business documents" << true << false
+                           << "Start using Ostrel Retail";
+    }
+
+    void tourButtons() {
+        QFETCH(int, page);
+        QFETCH(QString, icon);
+        QFETCH(QString, title);
+        QFETCH(bool, back);
+        QFETCH(bool, openInventory);
+        QFETCH(QString, main);
+        WelcomeTourState tour;
+        for (int i = 0; i < page; ++i) {
+            tour.advance();
+        }
+        QCOMPARE(tour.pageIndex(), page);
+        QCOMPARE(tour.iconName(), icon);
+        QCOMPARE(tour.title(), title);
+        QCOMPARE(tour.showBack(), back);
+        QCOMPARE(tour.showOpenInventory(), openInventory);
+        QCOMPARE(tour.mainLabel(), main);
+        QVERIFY(tour.isOpen());
+    }
+
+    void tourTexts() {
+        WelcomeTourState tour;
+        QCOMPARE(tour.text(), QStringLiteral("Use one app to sell, manage stock, create business "
+                                             "documents, work offline, and sync when your "
+                                             "connection returns."));
+        tour.advance();
+        tour.back();
+        QCOMPARE(tour.pageIndex(), 0);
+        tour.back();
+        QCOMPARE(tour.pageIndex(), 0);
+        for (int i = 0; i < 4; ++i) {
+            tour.advance();
+        }
+        QCOMPARE(tour.text(),
+                 QStringLiteral("Open Documents to prepare quotations, proformas, "
+                                "invoices, delivery notes, credit notes, and receipts."));
+        tour.advance();
+        QVERIFY(!tour.isOpen());
+    }
+
+    // "Open inventory" selects the Inventory area, closes the tour and remembers it.
+    void openInventoryFromTheTour() {
+        TestEnv env;
+        HomeShellState shell;
+        shell.setPreferences(&env.preferences);
+        fireAndForget(shell.showTourIfNeeded());
+        QVERIFY(shell.tour() && shell.tour()->isOpen());
+        QVERIFY(!env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
+        shell.tour()->advance();
+        shell.tour()->openInventory();
+        QVERIFY(!shell.tour()->isOpen());
+        QCOMPARE(shell.currentIndex(), HomeShellState::inventoryIndex);
+        QCOMPARE(shell.title(), QStringLiteral("Inventory"));
+        QTRY_VERIFY(env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
+    }
+
+    // Once seen it is not shown again, unless asked for from the menu: then from page 1 again.
+    void seenTourOnlyWhenForced() {
+        TestEnv env;
+        env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
+        HomeShellState shell;
+        shell.setPreferences(&env.preferences);
+        runTask(shell.showTourIfNeeded());
+        QCOMPARE(shell.tour(), nullptr);
+
+        shell.chooseMenuEntry(QStringLiteral("tour"));
+        QVERIFY(shell.tour() && shell.tour()->isOpen());
+        for (int i = 0; i < 3; ++i) {
+            shell.tour()->advance();
+        }
+        shell.chooseMenuEntry(QStringLiteral("tour")); // already showing: no second tour
+        QCOMPARE(shell.tour()->pageIndex(), 3);
+        shell.tour()->advance();
+        shell.tour()->advance();
+        QVERIFY(!shell.tour()->isOpen());
+
+        shell.chooseMenuEntry(QStringLiteral("tour"));
+        QVERIFY(shell.tour()->isOpen());
+        QCOMPARE(shell.tour()->pageIndex(), 0);
+    }
+};
+
+QTEST_MAIN(TestHomeShellState)
+#include "tst_home_shell_state.moc"

@@ -1,0 +1,152 @@
+// The shell inside the real root, rendered offscreen: start-up after the first frame (the update
+// dialog, then the tour), what the view binds, sign-out and the next sign-in.
+#include "app/qml_engine_setup.h"
+#include "app/tillora_app_state.h"
+#include "capture_server.h"
+#include "features/auth/login_page_state.h"
+#include "features/dashboard/home_shell_state.h"
+#include "run_task.h"
+#include "stand_in_server.h"
+#include "test_env.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(OstrelPlugin)
+
+namespace {
+const QString tokenName = QStringLiteral("access_token");
+const QString tourFlag = QString::fromLatin1(HomeShellState::tourFlag);
+
+struct Root {
+    Root(TestEnv& env, ServerConfig config)
+        : state(env.tokens, env.preferences, std::move(config), env.path(QStringLiteral("db"))) {
+        configureQmlEngine(engine);
+        engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
+        engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    }
+    QQuickWindow* window() const {
+        return qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    }
+    template <typename T> T* find(const char* name = nullptr) const {
+        return window() ? window()->findChild<T*>(name ? QString::fromLatin1(name) : QString())
+                        : nullptr;
+    }
+    TilloraAppState state;
+    QQmlApplicationEngine engine;
+};
+
+// Popups hang off the window's overlay, so look for them by their QML object name anywhere.
+QObject* findPopup(const Root& root, const char* name) {
+    return root.window() ? root.window()->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
+}
+
+bool popupOpen(const Root& root, const char* name) {
+    QObject* popup = findPopup(root, name);
+    return popup && popup->property("visible").toBool();
+}
+} // namespace
+
+class TestShellView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    // First start: no update on offer, so the tour follows the first frame; it closes only through
+    // its own buttons. Sign-out removes the token; the next sign-in starts at Home without a tour.
+    void firstStartTourSignOutAndBack() {
+        StandInServer server;
+        QVERIFY(server.start());
+        TestEnv env;
+        ApiClient probe(env.tokens, env.preferences, server.config());
+        runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
+        Root root(env, server.config());
+        QTRY_VERIFY(root.find<HomeShellState>());
+        HomeShellState* shell = root.find<HomeShellState>();
+        QCOMPARE(shell->preferences(), &env.preferences);
+
+        QTRY_VERIFY(shell->tour() && popupOpen(root, "welcomeTour"));
+        QCOMPARE(findPopup(root, "welcomeTour")->property("closePolicy").toInt(), 0);
+        QTest::keyClick(root.window(), Qt::Key_Escape);
+        QVERIFY(shell->tour()->isOpen());
+        for (int i = 0; i < 5; ++i) {
+            shell->tour()->advance();
+        }
+        QTRY_VERIFY(!popupOpen(root, "welcomeTour"));
+        QVERIFY(env.preferences.flag(tourFlag));
+
+        // The view follows the state: title, navigation, sync button.
+        shell->setCurrentIndex(3);
+        QCOMPARE(root.find<QObject>("appBar")->property("title").toString(),
+                 QStringLiteral("Documents"));
+        QCOMPARE(root.find<QObject>("areaStack")->property("currentIndex").toInt(), 3);
+        QCOMPARE(root.find<QObject>("syncButton")->property("tooltip").toString(),
+                 shell->syncTooltip());
+        QCOMPARE(root.find<QObject>("syncButton")->property("enabled").toBool(),
+                 shell->syncEnabled());
+
+        shell->chooseMenuEntry(QStringLiteral("logout"));
+        QTRY_VERIFY(root.find<LoginPageState>());
+        QCOMPARE(runTask(env.tokens.read(tokenName)), std::nullopt);
+
+        LoginPageState* login = root.find<LoginPageState>();
+        login->setUsername(QStringLiteral("admin"));
+        login->setPassword(QStringLiteral("admin123"));
+        login->submit();
+        QTRY_VERIFY(root.find<HomeShellState>());
+        HomeShellState* second = root.find<HomeShellState>();
+        QCOMPARE(second->currentIndex(), 0);
+        QTRY_VERIFY(second->firstFrameSeen());
+        QTest::qWait(500);
+        QCOMPARE(second->tour(), nullptr);
+    }
+
+    // An update offered at start: its dialog first, the tour only once it has closed. A mandatory
+    // dialog ignores Escape and offers no "Remind me later".
+    void updateDialogBeforeTheTour_data() {
+        QTest::addColumn<bool>("mandatory");
+        QTest::newRow("optional") << false;
+        QTest::newRow("mandatory") << true;
+    }
+
+    void updateDialogBeforeTheTour() {
+        QFETCH(bool, mandatory);
+        CaptureServer server;
+        server.body =
+            QByteArray(R"({"update_available":true,"version":"1.4.0","build_number":9,)"
+                       R"("download_url":"/downloads/setup.exe","release_notes":"Faster.",)"
+                       R"("mandatory":)") +
+            (mandatory ? "true}" : "false}");
+        TestEnv env;
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
+        ServerConfig config;
+        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
+        config.caCertificates = StandInServer::caCertificates();
+        Root root(env, config);
+        QTRY_VERIFY(root.find<HomeShellState>());
+        HomeShellState* shell = root.find<HomeShellState>();
+        QTRY_VERIFY(popupOpen(root, "updateDialog"));
+        QCOMPARE(root.find<QQuickItem>("remindLaterButton")->isVisible(), !mandatory);
+        QCOMPARE(root.find<QQuickItem>("mandatoryNote")->isVisible(), mandatory);
+        QVERIFY(root.find<QQuickItem>("whatsNewHeading")->isVisible());
+        QCOMPARE(shell->tour(), nullptr);
+
+        QTest::keyClick(root.window(), Qt::Key_Escape);
+        if (mandatory) {
+            QTest::qWait(300);
+            QVERIFY(popupOpen(root, "updateDialog"));
+            QCOMPARE(shell->tour(), nullptr);
+        } else {
+            QTRY_VERIFY(!popupOpen(root, "updateDialog"));
+            QTRY_VERIFY(shell->tour() && popupOpen(root, "welcomeTour"));
+        }
+    }
+};
+
+QTEST_MAIN(TestShellView)
+#include "tst_shell_view.moc"

@@ -1,0 +1,121 @@
+// The sync engine against the real stand-in server over HTTPS: paging, rejected operations sent
+// again, and the server going away.
+#include "../database/json_qtest.h"
+#include "sync_fixture.h"
+
+#include <QSet>
+#include <QUrlQuery>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json adjustment(const QString& id, const std::string& productId, double delta) {
+    return {{"external_id", id.toStdString()},
+            {"product_id", productId},
+            {"quantity_delta", delta},
+            {"movement_type", delta < 0 ? "removed" : "received"},
+            {"reason", "counted"}};
+}
+
+} // namespace
+
+class TestSyncWithServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pagesAreFollowedAndTheLastCursorStored() {
+        StandInServer server;
+        QVERIFY(server.start({"--page-size", "25"}));
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("cashier", "cashier123"));
+
+        // The feed as the server pages it, read directly.
+        QList<qint64> cursors;
+        QList<bool> more;
+        QSet<QString> activeIds;
+        qint64 after = 0;
+        do {
+            QUrlQuery query;
+            query.addQueryItem("after", QString::number(after));
+            const Json page = runTask(f.api.client().get("/sync/pull", query)).data;
+            for (const Json& event : page["events"]) {
+                if (event["entity_type"] == "product" && event["payload"]["is_active"] == true) {
+                    activeIds << QString::fromStdString(event["payload"]["id"].get<std::string>());
+                }
+            }
+            after = page["next_cursor"].get<qint64>();
+            cursors << after;
+            more << page["has_more"].get<bool>();
+        } while (more.last());
+        QCOMPARE(more, QList<bool>({true, true, false})); // the seed's products in pages of 25
+
+        runTask(f.sync.sync());
+        f.settle();
+        QCOMPARE(f.heard, QList<SyncState>({SyncState::syncing, SyncState::idle}));
+        QCOMPARE(runTask(f.database.setting("sync_cursor")),
+                 std::optional<QString>(QString::number(cursors.last())));
+        QCOMPARE(runTask(f.database.products()).size(), size_t(activeIds.size()));
+    }
+
+    void rejectedOperationIsKeptAndSentAgain() {
+        StandInServer server;
+        QVERIFY(server.start());
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("cashier", "cashier123"));
+        runTask(f.sync.sync());
+        const Json product = runTask(f.database.products()).front();
+        const std::string productId = product["id"].get<std::string>();
+        const double stock = product["stock_quantity"].get<double>();
+
+        auto& db = f.database;
+        runTask(db.queueOperation("adj-1", "inventory.adjust", adjustment("adj-1", productId, -1)));
+        runTask(db.queueOperation("adj-2", "inventory.adjust",
+                                  adjustment("adj-2", "no-such-product", -1)));
+        runTask(db.queueOperation("adj-3", "inventory.adjust", adjustment("adj-3", productId, -2)));
+        runTask(f.sync.sync());
+        QVERIFY(!f.sync.lastError());
+
+        auto outbox = runTask(db.pendingOperations());
+        QCOMPARE(outbox.size(), size_t(1));
+        QCOMPARE(outbox[0]["operation_id"], "adj-2");
+        QCOMPARE(outbox[0]["attempts"], 1);
+        const std::string error = outbox[0]["last_error"].get<std::string>();
+        QVERIFY2(error.find("no-such-product") != std::string::npos, error.c_str());
+
+        // The accepted adjustments came back through the pull.
+        for (const Json& p : runTask(db.products())) {
+            if (p["id"] == productId) {
+                QCOMPARE(p["stock_quantity"].get<double>(), stock - 3);
+            }
+        }
+
+        runTask(f.sync.sync());
+        outbox = runTask(db.pendingOperations());
+        QCOMPARE(outbox.size(), size_t(1));
+        QCOMPARE(outbox[0]["attempts"], 2);
+    }
+
+    void serverGoneIsOffline() {
+        StandInServer server;
+        QVERIFY(server.start());
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("cashier", "cashier123"));
+        runTask(f.sync.sync());
+        const auto cursor = runTask(f.database.setting("sync_cursor"));
+        QVERIFY(cursor);
+
+        server.stop(); // the port is closed now: connection refused
+        runTask(
+            f.database.queueOperation("sale-1", "sale.create", Json{{"external_id", "sale-1"}}));
+        runTask(f.sync.sync());
+        f.settle();
+        QCOMPARE(f.heard.mid(2), QList<SyncState>({SyncState::syncing, SyncState::offline}));
+        QVERIFY(f.sync.lastError() && !f.sync.lastError()->isEmpty());
+        QCOMPARE(f.outboxIds(), std::vector<QString>{"sale-1"});
+        QCOMPARE(runTask(f.database.setting("sync_cursor")), cursor);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncWithServer)
+#include "tst_sync_with_server.moc"
