@@ -21,8 +21,9 @@ namespace {
 // --self-test: load the root, let the first screen appear, and fail on any QML warning or error.
 int runSelfTest(QGuiApplication& app, QQmlApplicationEngine& engine, TilloraAppState& state) {
     int problems = 0;
-    QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app,
-                     [&problems](const QList<QQmlError>& warnings) { problems += int(warnings.size()); });
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::warnings, &app,
+        [&problems](const QList<QQmlError>& warnings) { problems += int(warnings.size()); });
     engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;

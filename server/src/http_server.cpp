@@ -8,6 +8,32 @@
 namespace ostrel::server {
 namespace {
 
+// The library compresses with brotli whenever a client accepts it, at a setting that costs about
+// 0.8 s per large sync page (gzip: 0.06 s). Dropping "br" from what the client accepts makes large
+// replies go out gzip-compressed instead. The request object is the library's own, not const.
+void preferGzip(httplib::Request& request) {
+    auto it = request.headers.find("Accept-Encoding");
+    if (it == request.headers.end() || it->second.find("br") == std::string::npos) {
+        return;
+    }
+    std::string kept;
+    std::size_t start = 0;
+    const std::string& value = it->second;
+    while (start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        if (comma == std::string::npos) {
+            comma = value.size();
+        }
+        std::string token = value.substr(start, comma - start);
+        token.erase(0, token.find_first_not_of(' '));
+        if (!token.empty() && token.rfind("br", 0) != 0) {
+            kept += (kept.empty() ? "" : ", ") + token;
+        }
+        start = comma + 1;
+    }
+    it->second = kept;
+}
+
 // One line per request. Only the path is written: query strings can carry print-link tokens,
 // and headers (bearer tokens) and bodies (passwords) are never logged.
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
@@ -72,6 +98,7 @@ void HttpServer::configure(int threads) {
                 replyError(response, 411, "send the request body with a Content-Length header");
                 return httplib::Server::HandlerResponse::Handled;
             }
+            preferGzip(const_cast<httplib::Request&>(request));
             return httplib::Server::HandlerResponse::Unhandled;
         });
     // Errors raised inside the library (bad request line, body too large, unknown method) get

@@ -4,11 +4,13 @@
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ostrel Retail: point of sale and back office"));
+    parser.setApplicationDescription(
+        QStringLiteral("Ostrel Retail: point of sale and back office"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption selfTest(QStringLiteral("self-test"),
-                                      QStringLiteral("Load the user interface, report errors and quit."));
+    const QCommandLineOption selfTest(
+        QStringLiteral("self-test"),
+        QStringLiteral("Load the user interface, report errors and quit."));
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("Show the gallery of interface controls."));
     parser.addOption(selfTest);

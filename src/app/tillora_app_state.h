@@ -27,7 +27,8 @@ public:
     enum AuthState { Undecided, SignedIn, SignedOut };
     Q_ENUM(AuthState)
 
-    // The database lives in `dataFolder`; an empty folder means the per-user application data folder.
+    // The database lives in `dataFolder`; an empty folder means the per-user application data
+    // folder.
     TilloraAppState(TokenStore& tokens, Preferences& preferences, ServerConfig config,
                     QString dataFolder = {}, QObject* parent = nullptr);
     ~TilloraAppState() override;

@@ -15,9 +15,12 @@ namespace {
 }
 } // namespace
 
-ApiClient::ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig config, QObject* parent)
-    : QObject(parent), m_tokens(tokens), m_preferences(preferences), m_client(std::move(config), this) {
-    m_client.setRequestInterceptor([this](QNetworkRequest& request) { return attachToken(request); });
+ApiClient::ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig config,
+                     QObject* parent)
+    : QObject(parent), m_tokens(tokens), m_preferences(preferences),
+      m_client(std::move(config), this) {
+    m_client.setRequestInterceptor(
+        [this](QNetworkRequest& request) { return attachToken(request); });
     m_client.setErrorInterceptor([this](const ApiError& error) { return onFailure(error); });
 }
 
@@ -80,9 +83,10 @@ QCoro::Task<void> ApiClient::login(QString username, QString password) {
     if (!self) {
         failClosed();
     }
-    const auto& token =
-        jsonreply::requireKey(jsonreply::requireObject(response), "access_token", nlohmann::ordered_json::value_t::string);
-    co_await m_tokens.write(QString::fromLatin1(tokenName), QString::fromStdString(token.get<std::string>()));
+    const auto& token = jsonreply::requireKey(jsonreply::requireObject(response), "access_token",
+                                              nlohmann::ordered_json::value_t::string);
+    co_await m_tokens.write(QString::fromLatin1(tokenName),
+                            QString::fromStdString(token.get<std::string>()));
     if (self) {
         m_expiryAnnounced = false;
     }

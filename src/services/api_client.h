@@ -19,9 +19,10 @@ public:
 };
 using ApiSessionEvent = ApiSessionEventNamespace::ApiSessionEvent;
 
-// The program's one gateway to the server: owns the HTTP client, keeps the access token in the token
-// store (never in a field: every use reads it afresh), attaches it to requests for the server's own
-// host, and announces the end of the session (a 401) at most once between two sign-ins.
+// The program's one gateway to the server: owns the HTTP client, keeps the access token in the
+// token store (never in a field: every use reads it afresh), attaches it to requests for the
+// server's own host, and announces the end of the session (a 401) at most once between two
+// sign-ins.
 class ApiClient : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,16 +30,16 @@ class ApiClient : public QObject {
 public:
     static constexpr const char* tokenName = "access_token";
 
-    ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig config = ServerConfig::fromBuild(),
-              QObject* parent = nullptr);
+    ApiClient(TokenStore& tokens, Preferences& preferences,
+              ServerConfig config = ServerConfig::fromBuild(), QObject* parent = nullptr);
 
     HttpClient& client() { return m_client; }
     const ServerConfig& config() const { return m_client.config(); }
 
     QCoro::Task<void> login(QString username, QString password);
     QCoro::Task<void> logout();
-    // Whether a usable (well-formed, unexpired) token is stored; never throws. A malformed or expired
-    // token is removed.
+    // Whether a usable (well-formed, unexpired) token is stored; never throws. A malformed or
+    // expired token is removed.
     QCoro::Task<bool> isAuthenticated();
     QCoro::Task<void> dispose();
 

@@ -13,8 +13,8 @@ enum class ApiErrorKind { connectionError, connectionTimeout, sendTimeout, recei
 // the decoded body (a JSON value, or the raw text as a JSON string). what() is the text form.
 class ApiError : public std::runtime_error {
 public:
-    ApiError(ApiErrorKind kind, const std::string& message, std::optional<int> status = std::nullopt,
-             nlohmann::ordered_json body = nullptr);
+    ApiError(ApiErrorKind kind, const std::string& message,
+             std::optional<int> status = std::nullopt, nlohmann::ordered_json body = nullptr);
 
     ApiErrorKind kind() const { return m_kind; }
     std::optional<int> status() const { return m_status; }

@@ -110,19 +110,22 @@ QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const QUrlQuery& 
     co_return co_await send("GET", resolve(path, query), {}, nullptr);
 }
 
-QCoro::Task<HttpResponse> HttpClient::post(const QString& path, const nlohmann::ordered_json& body) {
+QCoro::Task<HttpResponse> HttpClient::post(const QString& path,
+                                           const nlohmann::ordered_json& body) {
     co_return co_await send("POST", resolve(path), QByteArray::fromStdString(body.dump()), nullptr);
 }
 
-QCoro::Task<HttpResponse> HttpClient::patch(const QString& path, const nlohmann::ordered_json& body) {
-    co_return co_await send("PATCH", resolve(path), QByteArray::fromStdString(body.dump()), nullptr);
+QCoro::Task<HttpResponse> HttpClient::patch(const QString& path,
+                                            const nlohmann::ordered_json& body) {
+    co_return co_await send("PATCH", resolve(path), QByteArray::fromStdString(body.dump()),
+                            nullptr);
 }
 
 QCoro::Task<void> HttpClient::download(const QString& pathOrUrl, const QString& filePath) {
     QFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw ApiError(ApiErrorKind::other,
-                       "Could not write " + filePath.toStdString() + ": " + file.errorString().toStdString());
+        throw ApiError(ApiErrorKind::other, "Could not write " + filePath.toStdString() + ": " +
+                                                file.errorString().toStdString());
     }
     try {
         co_await send("GET", resolve(pathOrUrl), {}, &file);
@@ -137,7 +140,8 @@ QCoro::Task<void> HttpClient::download(const QString& pathOrUrl, const QString& 
     }
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, QByteArray body, QIODevice* sink) {
+QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, QByteArray body,
+                                           QIODevice* sink) {
     QPointer<HttpClient> self(this);
     std::optional<ApiError> failure;
     try {
@@ -157,7 +161,8 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     QSslConfiguration ssl = request.sslConfiguration();
     if (!m_config.caCertificates.isEmpty()) {
         ssl.addCaCertificates(m_config.caCertificates);
@@ -172,7 +177,8 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network.sendCustomRequest(request, verb, body), [](QNetworkReply* r) { r->deleteLater(); });
+        m_network.sendCustomRequest(request, verb, body),
+        [](QNetworkReply* r) { r->deleteLater(); });
 
     // The connection time-out: from the start of the request until the TLS session (or, without
     // TLS, the request) is through. Once connected, the server may take as long as it needs.
@@ -181,19 +187,21 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
     connectTimer.setSingleShot(true);
     connectTimer.setTimerType(Qt::PreciseTimer);
     connectTimer.setInterval(m_config.connectTimeout);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(), [&connectTimedOut, r = reply.get()] {
-        connectTimedOut = true;
-        r->abort();
-    });
+    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(),
+                     [&connectTimedOut, r = reply.get()] {
+                         connectTimedOut = true;
+                         r->abort();
+                     });
     QObject::connect(reply.get(), &QNetworkReply::encrypted, &connectTimer, &QTimer::stop);
     QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     if (sink) {
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [sink, r = reply.get()] {
-            const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status >= 200 && status < 300) {
-                sink->write(r->readAll());
-            }
-        });
+        QObject::connect(
+            reply.get(), &QNetworkReply::readyRead, reply.get(), [sink, r = reply.get()] {
+                const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (status >= 200 && status < 300) {
+                    sink->write(r->readAll());
+                }
+            });
     }
     connectTimer.start();
 
@@ -230,20 +238,22 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
     if (sink && response.status >= 200 && response.status < 300) {
         sink->write(reply->readAll());
     }
-    response.isJson = isJsonMediaType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    response.isJson =
+        isJsonMediaType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (response.isJson) {
         if (!raw.trimmed().isEmpty()) {
             response.data = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
             if (response.data.is_discarded()) {
-                throw ApiError(ApiErrorKind::other, "The server's reply is not valid JSON", response.status);
+                throw ApiError(ApiErrorKind::other, "The server's reply is not valid JSON",
+                               response.status);
             }
         }
     } else {
         response.data = raw.toStdString();
     }
     if (response.status < 200 || response.status > 299) {
-        throw ApiError(ApiErrorKind::other, statusMessage(response.status, response.data), response.status,
-                       response.data);
+        throw ApiError(ApiErrorKind::other, statusMessage(response.status, response.data),
+                       response.status, response.data);
     }
     co_return response;
 }

@@ -22,8 +22,8 @@ struct HttpResponse {
 };
 
 // The HTTP client every server call goes through: base address with its API path, JSON bodies,
-// the connection time-out, the 200–299 success rule, failure kinds, and two interceptors (one before
-// each request is sent, one for each failure before it reaches the caller).
+// the connection time-out, the 200–299 success rule, failure kinds, and two interceptors (one
+// before each request is sent, one for each failure before it reaches the caller).
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -50,8 +50,8 @@ public:
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, QByteArray body, QIODevice* sink);
-    QCoro::Task<HttpResponse> execute(const QByteArray& verb, const QUrl& url, const QByteArray& body,
-                                      QIODevice* sink);
+    QCoro::Task<HttpResponse> execute(const QByteArray& verb, const QUrl& url,
+                                      const QByteArray& body, QIODevice* sink);
 
     ServerConfig m_config;
     QNetworkAccessManager m_network;

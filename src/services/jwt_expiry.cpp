@@ -16,7 +16,8 @@ std::optional<QDateTime> jwtExpiry(const QString& token) {
         return std::nullopt;
     }
     const auto decoded = QByteArray::fromBase64Encoding(
-        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        parts[1].toLatin1(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || parts[1].isEmpty()) {
         return std::nullopt;
     }

@@ -4,7 +4,8 @@
 
 ServerConfig ServerConfig::fromBuild() {
     ServerConfig config;
-    config.baseUrl = QUrl(QStringLiteral("https://%1/api/v1").arg(QLatin1String(buildconfig::serverHost)));
+    config.baseUrl =
+        QUrl(QStringLiteral("https://%1/api/v1").arg(QLatin1String(buildconfig::serverHost)));
     const QByteArray pem(buildconfig::extraCaPem);
     if (!pem.trimmed().isEmpty()) {
         config.caCertificates = QSslCertificate::fromData(pem, QSsl::Pem);

@@ -8,8 +8,8 @@
 // Where the server is and how the client connects to it. The app uses the values compiled into the
 // build (fromBuild); tests point a client at their own stand-in server.
 struct ServerConfig {
-    QUrl baseUrl;                            // https://<host>/api/v1
-    QList<QSslCertificate> caCertificates;   // trusted in addition to the system's
+    QUrl baseUrl;                          // https://<host>/api/v1
+    QList<QSslCertificate> caCertificates; // trusted in addition to the system's
     std::chrono::milliseconds connectTimeout{12000};
 
     static ServerConfig fromBuild();

@@ -32,7 +32,8 @@ struct Root {
     // Lets the shell's synchronisation finish before the root goes, as a closing app would.
     ~Root() { runTask(state.sync()->sync()); }
     template <typename T> T* find(const char* name = nullptr) const {
-        return window() ? window()->findChild<T*>(name ? QString::fromLatin1(name) : QString()) : nullptr;
+        return window() ? window()->findChild<T*>(name ? QString::fromLatin1(name) : QString())
+                        : nullptr;
     }
     TilloraAppState state;
     QQmlApplicationEngine engine;
@@ -42,9 +43,7 @@ struct Root {
 class TestRoot : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
     void noTokenShowsProgressThenSignIn() {
         TestEnv env;
@@ -63,7 +62,8 @@ private slots:
 
     void expiredTokenIsRemovedAndSignInShown() {
         TestEnv env;
-        runTask(env.tokens.write(tokenName, makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() - 5)));
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() - 5)));
         CaptureServer server;
         ServerConfig config;
         config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
@@ -76,7 +76,8 @@ private slots:
     // A valid token opens the shell without asking the server anything before it.
     void validTokenOpensShellWithoutAServerCall() {
         TestEnv env;
-        runTask(env.tokens.write(tokenName, makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
         CaptureServer server;
         server.body = R"({"events":[],"next_cursor":0,"has_more":false})";
         ServerConfig config;
@@ -129,11 +130,13 @@ private slots:
         StandInServer server;
         QVERIFY(server.start());
         TestEnv env;
-        runTask(env.tokens.write(tokenName, makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
         Root root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         int switches = 0;
-        connect(&root.state, &TilloraAppState::authenticatedChanged, this, [&switches] { ++switches; });
+        connect(&root.state, &TilloraAppState::authenticatedChanged, this,
+                [&switches] { ++switches; });
         for (int i = 0; i < 3; ++i) {
             fireAndForgetRequest(*root.state.api());
         }

@@ -28,8 +28,9 @@ std::optional<QString> storedToken(TestEnv& env) {
 // Counts session events the way the shell hears them: queued, after the raising step.
 struct SessionEventCounter {
     explicit SessionEventCounter(ApiClient& api) {
-        QObject::connect(&api, &ApiClient::sessionEvents, &context, [this](ApiSessionEvent) { ++count; },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &api, &ApiClient::sessionEvents, &context, [this](ApiSessionEvent) { ++count; },
+            Qt::QueuedConnection);
     }
     int settled() {
         QCoreApplication::processEvents();
@@ -44,9 +45,7 @@ struct SessionEventCounter {
 class TestApiClient : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(m_server.start());
-    }
+    void initTestCase() { QVERIFY(m_server.start()); }
 
     void signsInAndSendsTheTokenToTheServerOnly();
     void headerFollowsTheStoredToken();
@@ -81,7 +80,8 @@ void TestApiClient::signsInAndSendsTheTokenToTheServerOnly() {
     elsewhere.contentType = "application/octet-stream";
     elsewhere.body = "installer bytes";
     const QString file = env.path(QStringLiteral("download.bin"));
-    runTask(api.client().download(QStringLiteral("https://127.0.0.1:%1/files/app.exe").arg(elsewhere.port()), file));
+    runTask(api.client().download(
+        QStringLiteral("https://127.0.0.1:%1/files/app.exe").arg(elsewhere.port()), file));
     QCOMPARE(elsewhere.requests.size(), 1);
     QVERIFY(!elsewhere.requests[0].headers.contains("authorization"));
     QFile downloaded(file);
@@ -132,7 +132,8 @@ void TestApiClient::failedSignInLeavesTokenAndFlag() {
     SessionEventCounter events(api);
     runTask(env.tokens.write(tokenName, QStringLiteral("kept.token.here")));
 
-    QVERIFY_THROWS_EXCEPTION(std::exception, runTask(api.login(QStringLiteral("u"), QStringLiteral("p"))));
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             runTask(api.login(QStringLiteral("u"), QStringLiteral("p"))));
     QCOMPARE(storedToken(env), std::optional<QString>(QStringLiteral("kept.token.here")));
     QCOMPARE(events.settled(), 0);
 }
@@ -141,7 +142,8 @@ void TestApiClient::concurrent401sRaiseOneEventUntilTheNextSignIn() {
     TestEnv env;
     ApiClient api(env.tokens, env.preferences, m_server.config());
     SessionEventCounter events(api);
-    runTask(env.tokens.write(tokenName, makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
+    runTask(env.tokens.write(tokenName,
+                             makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
 
     auto three = [&]() -> QCoro::Task<int> {
         auto request = [&]() -> QCoro::Task<int> {
@@ -194,7 +196,8 @@ void TestApiClient::tokenMovesFromPreferencesOnce() {
     env.preferences.setText(tokenName, QStringLiteral("legacy.token.v"));
 
     runTask(api.client().get(QStringLiteral("/users/me")));
-    QCOMPARE(server.requests[0].headers.value("authorization"), QByteArray("Bearer legacy.token.v"));
+    QCOMPARE(server.requests[0].headers.value("authorization"),
+             QByteArray("Bearer legacy.token.v"));
     QCOMPARE(storedToken(env), std::optional<QString>(QStringLiteral("legacy.token.v")));
     QVERIFY(!env.preferences.text(tokenName).has_value());
 }
@@ -232,10 +235,14 @@ void TestApiClient::decodesByContentType_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("isJson");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("json") << QByteArray("application/json; charset=utf-8") << QByteArray(R"({"a":1})") << true << false;
-    QTest::newRow("+json") << QByteArray("application/problem+json") << QByteArray(R"([1])") << true << false;
-    QTest::newRow("text stays text") << QByteArray("text/plain") << QByteArray(R"({"a":1})") << false << false;
-    QTest::newRow("broken json") << QByteArray("application/json") << QByteArray("{") << true << true;
+    QTest::newRow("json") << QByteArray("application/json; charset=utf-8")
+                          << QByteArray(R"({"a":1})") << true << false;
+    QTest::newRow("+json") << QByteArray("application/problem+json") << QByteArray(R"([1])") << true
+                           << false;
+    QTest::newRow("text stays text")
+        << QByteArray("text/plain") << QByteArray(R"({"a":1})") << false << false;
+    QTest::newRow("broken json") << QByteArray("application/json") << QByteArray("{") << true
+                                 << true;
 }
 
 void TestApiClient::decodesByContentType() {
@@ -270,11 +277,16 @@ void TestApiClient::isAuthenticated_data() {
     QTest::newRow("exp equals now") << makeTokenExpiringAt(now) << false;
     QTest::newRow("exp in the past") << makeTokenExpiringAt(now - 60) << false;
     QTest::newRow("far future") << makeTokenExpiringAt(now + 10LL * 365 * 86400) << true;
-    QTest::newRow("padded base64") << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now + 60) + "}", true) << true;
-    QTest::newRow("fraction is cut") << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now + 1) + ".9}") << true;
-    QTest::newRow("fraction cut to now") << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now) + ".9}") << false;
+    QTest::newRow("padded base64")
+        << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now + 60) + "}", true) << true;
+    QTest::newRow("fraction is cut")
+        << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now + 1) + ".9}") << true;
+    QTest::newRow("fraction cut to now")
+        << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now) + ".9}") << false;
     QTest::newRow("exp missing") << makeToken(R"({"sub":"1"})") << false;
-    QTest::newRow("exp a text") << makeToken(QByteArray(R"({"exp":")") + QByteArray::number(now + 60) + "\"}") << false;
+    QTest::newRow("exp a text") << makeToken(QByteArray(R"({"exp":")") +
+                                             QByteArray::number(now + 60) + "\"}")
+                                << false;
     QTest::newRow("exp too large") << makeToken(R"({"exp":1e300})") << false;
     QTest::newRow("payload not JSON") << makeToken("not json") << false;
     QTest::newRow("payload a list") << makeToken("[1,2]") << false;

@@ -12,7 +12,8 @@ private slots:
         if (qEnvironmentVariableIsSet("OSTREL_EXPECT_NO_SECRET_SERVICE")) {
             QSKIP("runs with a secret service only");
         }
-        KeychainTokenStore store(QStringLiteral("Ostrel Retail test ") + QUuid::createUuid().toString());
+        KeychainTokenStore store(QStringLiteral("Ostrel Retail test ") +
+                                 QUuid::createUuid().toString());
         const QString name = QStringLiteral("access_token");
         QCOMPARE(runTask(store.read(name)), std::nullopt);
         runTask(store.write(name, QStringLiteral("first")));
@@ -31,13 +32,20 @@ private slots:
         for (int step = 0; step < 3; ++step) {
             try {
                 switch (step) {
-                case 0: runTask(store.write(QStringLiteral("access_token"), QStringLiteral("x"))); break;
-                case 1: runTask(store.read(QStringLiteral("access_token"))); break;
-                default: runTask(store.remove(QStringLiteral("access_token"))); break;
+                case 0:
+                    runTask(store.write(QStringLiteral("access_token"), QStringLiteral("x")));
+                    break;
+                case 1:
+                    runTask(store.read(QStringLiteral("access_token")));
+                    break;
+                default:
+                    runTask(store.remove(QStringLiteral("access_token")));
+                    break;
                 }
                 QFAIL("the store worked without a secret service");
             } catch (const TokenStoreError& error) {
-                QVERIFY2(QByteArray(error.what()).contains("secure token store is unavailable"), error.what());
+                QVERIFY2(QByteArray(error.what()).contains("secure token store is unavailable"),
+                         error.what());
             }
         }
     }

@@ -32,7 +32,9 @@ struct Services {
         : api(env.tokens, env.preferences, configAt(port)), database(folder.path()),
           sync(api, database, quietConnectivity) {}
     // The engine's run must not outlive the database it writes to.
-    ~Services() { (void)QTest::qWaitFor([this] { return !sync.isRunning(); }, 10000); }
+    ~Services() {
+        (void)QTest::qWaitFor([this] { return !sync.isRunning(); }, 10000);
+    }
 
     void startShell() {
         state.setApi(&api);

@@ -30,8 +30,10 @@ CaptureServer::CaptureServer(bool silent) : m_silent(silent) {
     }
     const QString caDir = QFileInfo(StandInServer::caFile()).absolutePath();
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setLocalCertificate(QSslCertificate(readFile(caDir + QStringLiteral("/server.pem")), QSsl::Pem));
-    ssl.setPrivateKey(QSslKey(readFile(caDir + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem));
+    ssl.setLocalCertificate(
+        QSslCertificate(readFile(caDir + QStringLiteral("/server.pem")), QSsl::Pem));
+    ssl.setPrivateKey(
+        QSslKey(readFile(caDir + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem));
     ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_tls.setSslConfiguration(ssl);
     m_tls.listen(QHostAddress::LocalHost, 0);
@@ -63,7 +65,8 @@ void CaptureServer::onConnection(QTcpSocket* socket) {
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0) {
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                       lines[i].mid(colon + 1).trimmed());
             }
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
@@ -73,9 +76,11 @@ void CaptureServer::onConnection(QTcpSocket* socket) {
         request.body = buffer->mid(headerEnd + 4, length);
         buffer->clear();
         requests.append(request);
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        QByteArray reply =
+            "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
         reply += "Content-Type: " + contentType + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        reply +=
+            "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
         reply += body;
         socket->write(reply);
         socket->disconnectFromHost();

@@ -14,7 +14,7 @@ class CaptureServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path; // with the query
+        QByteArray path;                      // with the query
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <csignal>
+#include <sys/prctl.h>
 
 StandInServer::StandInServer() = default;
 
@@ -27,13 +29,16 @@ QList<QSslCertificate> StandInServer::caCertificates() {
 bool StandInServer::start(const QStringList& extraArguments) {
     stop();
     m_process = std::make_unique<QProcess>();
+    // A test that crashes must not leave its server running (and holding the test's output open).
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->setProgram(QStringLiteral(OSTREL_SERVER_BIN));
-    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                          QStringLiteral("--port"),   QStringLiteral("0"),
-                          QStringLiteral("--data"),   m_data.path(),
-                          QStringLiteral("--seed"),   QStringLiteral(OSTREL_SEED_DIR),
-                          QStringLiteral("--cert"),   QStringLiteral(OSTREL_TEST_CA_DIR "/server.pem"),
-                          QStringLiteral("--key"),    QStringLiteral(OSTREL_TEST_CA_DIR "/server.key")};
+    QStringList arguments{
+        QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+        QStringLiteral("--port"),   QStringLiteral("0"),
+        QStringLiteral("--data"),   m_data.path(),
+        QStringLiteral("--seed"),   QStringLiteral(OSTREL_SEED_DIR),
+        QStringLiteral("--cert"),   QStringLiteral(OSTREL_TEST_CA_DIR "/server.pem"),
+        QStringLiteral("--key"),    QStringLiteral(OSTREL_TEST_CA_DIR "/server.key")};
     m_process->setArguments(arguments + extraArguments);
     // The server's access log goes to the test's own error output.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -5,11 +5,13 @@
 
 namespace {
 QString uniqueServiceName() {
-    return QStringLiteral("Ostrel Retail test %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return QStringLiteral("Ostrel Retail test %1")
+        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 } // namespace
 
-TestEnv::TestEnv() : preferences(dir.filePath(QStringLiteral("preferences.ini"))), tokens(uniqueServiceName()) {}
+TestEnv::TestEnv()
+    : preferences(dir.filePath(QStringLiteral("preferences.ini"))), tokens(uniqueServiceName()) {}
 
 QString makeToken(const QByteArray& payloadJson, bool padded) {
     const auto options = padded ? QByteArray::Base64UrlEncoding
@@ -19,5 +21,6 @@ QString makeToken(const QByteArray& payloadJson, bool padded) {
 }
 
 QString makeTokenExpiringAt(qint64 secondsSinceEpoch) {
-    return makeToken(QByteArray(R"({"sub":"1","exp":)") + QByteArray::number(secondsSinceEpoch) + '}');
+    return makeToken(QByteArray(R"({"sub":"1","exp":)") + QByteArray::number(secondsSinceEpoch) +
+                     '}');
 }

@@ -3,11 +3,11 @@
 #include "core/snack_bar.h"
 #include "services/fire_and_forget.h"
 
+#include <QFuture>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QVariantMap>
 #include <memory>
-#include <QFuture>
-#include <QPromise>
 #include <qcoro/qcorofuture.h>
 #include <utility>
 
@@ -287,14 +287,18 @@ QCoro::Task<void> HomeShellState::showTourIfNeeded(bool force) {
     if (!force && preferences->flag(QString::fromLatin1(tourFlag))) {
         co_return;
     }
-    QPointer<HomeShellState> self(this);
     auto* tour = new WelcomeTourState(this);
     connect(tour, &WelcomeTourState::openInventoryRequested, this,
             [this] { setCurrentIndex(inventoryIndex); });
+    // However it closes (the shell going away included), it counts as seen. Stored as it closes,
+    // while the root's preferences certainly still exist; this task may resume only later.
+    const auto remember = [preferences] {
+        preferences->setFlag(QString::fromLatin1(tourFlag), true);
+    };
+    connect(tour, &WelcomeTourState::closed, remember);
+    connect(tour, &QObject::destroyed, remember);
     setTour(tour);
     co_await closedOrGone(tour, &WelcomeTourState::closed);
-    // However it closed, it counts as seen (the preferences outlive the shell).
-    preferences->setFlag(QString::fromLatin1(tourFlag), true);
 }
 
 // A closed dialog's state stays until the next one replaces it, so the view, which fades out

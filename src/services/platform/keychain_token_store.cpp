@@ -9,7 +9,8 @@ namespace {
 // nobody sees), so a watchdog turns that into a failure; the job is then left to finish and delete
 // itself.
 template <typename JobT>
-QCoro::Task<QKeychain::Error> runJob(JobT* job, std::chrono::milliseconds watchdog, QString* errorText) {
+QCoro::Task<QKeychain::Error> runJob(JobT* job, std::chrono::milliseconds watchdog,
+                                     QString* errorText) {
     job->setAutoDelete(false);
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, watchdog);
@@ -25,8 +26,9 @@ QCoro::Task<QKeychain::Error> runJob(JobT* job, std::chrono::milliseconds watchd
 }
 
 [[noreturn]] void fail(const QString& what, const QString& detail) {
-    throw TokenStoreError(
-        QStringLiteral("The secure token store is unavailable (%1): %2").arg(what, detail).toStdString());
+    throw TokenStoreError(QStringLiteral("The secure token store is unavailable (%1): %2")
+                              .arg(what, detail)
+                              .toStdString());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <csignal>
+#include <sys/prctl.h>
 
 ServerProcess::ServerProcess(QStringList extraArguments)
     : extraArguments_(std::move(extraArguments)) {}
@@ -23,6 +25,8 @@ QString ServerProcess::log() const {
 
 bool ServerProcess::start() {
     process_ = std::make_unique<QProcess>();
+    // A test that crashes must not leave its server running (and holding the test's output open).
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->setStandardErrorFile(dataDir_.filePath("server.log"), QIODevice::Append);
     QStringList arguments = {"--listen", "127.0.0.1",
                              "--port",   "0",
