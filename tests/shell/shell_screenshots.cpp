@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.rootContext()->setContextProperty(QStringLiteral("shotApi"), &api);
     engine.rootContext()->setContextProperty(QStringLiteral("shotDatabase"), &database);
     engine.rootContext()->setContextProperty(QStringLiteral("shotSync"), &sync);

@@ -264,6 +264,18 @@ private slots:
         QTRY_VERIFY(env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
     }
 
+    // A tour that vanishes with the shell (the session ended) was not closed by the user.
+    void tourGoneWithTheShellIsNotRemembered() {
+        TestEnv env;
+        auto* shell = new HomeShellState;
+        shell->setPreferences(&env.preferences);
+        fireAndForget(shell->showTourIfNeeded());
+        QVERIFY(shell->tour());
+        delete shell;
+        QTest::qWait(50);
+        QVERIFY(!env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
+    }
+
     // Once seen it is not shown again, unless asked for from the menu: then from page 1 again.
     void seenTourOnlyWhenForced() {
         TestEnv env;

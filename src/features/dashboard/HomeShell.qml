@@ -92,6 +92,9 @@ Item {
     AppMenu {
         id: menu
         objectName: "shellMenu"
+        // As wide as the widest entry (the menu would otherwise cut "Delete account and data").
+        property real widestEntry: 0
+        width: Math.max(implicitWidth, widestEntry + leftPadding + rightPadding)
 
         Instantiator {
             model: shellState.menuEntries
@@ -102,7 +105,10 @@ Item {
                 iconName: modelData.icon
                 onTriggered: shellState.chooseMenuEntry(modelData.value)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectAdded: (index, object) => {
+                menu.widestEntry = Math.max(menu.widestEntry, object.implicitWidth)
+                menu.insertItem(index, object)
+            }
             onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }

@@ -290,13 +290,11 @@ QCoro::Task<void> HomeShellState::showTourIfNeeded(bool force) {
     auto* tour = new WelcomeTourState(this);
     connect(tour, &WelcomeTourState::openInventoryRequested, this,
             [this] { setCurrentIndex(inventoryIndex); });
-    // However it closes (the shell going away included), it counts as seen. Stored as it closes,
-    // while the root's preferences certainly still exist; this task may resume only later.
-    const auto remember = [preferences] {
-        preferences->setFlag(QString::fromLatin1(tourFlag), true);
-    };
-    connect(tour, &WelcomeTourState::closed, remember);
-    connect(tour, &QObject::destroyed, remember);
+    // Seen once the user has closed it (through either of its buttons); a tour that vanishes
+    // with the shell (session ended) shows again next time. Stored as it closes, while the root's
+    // preferences certainly still exist: this task may resume only later.
+    connect(tour, &WelcomeTourState::closed, this,
+            [preferences] { preferences->setFlag(QString::fromLatin1(tourFlag), true); });
     setTour(tour);
     co_await closedOrGone(tour, &WelcomeTourState::closed);
 }
