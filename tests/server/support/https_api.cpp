@@ -3,6 +3,7 @@
 #include "server_process.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <csignal>
@@ -71,7 +72,15 @@ QByteArray rawExchange(int port, const QByteArray& request) {
     while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
         socket.waitForReadyRead(200);
         response += socket.readAll();
-        if (response.contains("\r\n\r\n") && response.contains("Connection: close"))
+        // Done once the headers and the whole body (by its Content-Length) are in: the body may
+        // arrive in a later TLS record than the headers.
+        const qsizetype headerEnd = response.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            continue;
+        static const QRegularExpression lengthHeader(
+            QStringLiteral("(?i)\r\ncontent-length:\\s*(\\d+)"));
+        const auto match = lengthHeader.match(QString::fromLatin1(response.left(headerEnd)));
+        if (!match.hasMatch() || response.size() >= headerEnd + 4 + match.captured(1).toLongLong())
             break;
     }
     return response + socket.readAll();
