@@ -3,6 +3,7 @@
 //
 //   ostrel_shell_screenshot <mode> <out.png>
 //   modes: idle syncing offline failed menu update-optional update-mandatory tour-0 … tour-4
+#include "app/qml_engine_setup.h"
 #include "capture_server.h"
 #include "core/fonts.h"
 #include "features/dashboard/home_shell_state.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    configureQmlEngine(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("shotApi"), &api);
     engine.rootContext()->setContextProperty(QStringLiteral("shotDatabase"), &database);
     engine.rootContext()->setContextProperty(QStringLiteral("shotSync"), &sync);

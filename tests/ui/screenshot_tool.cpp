@@ -3,6 +3,7 @@
 //
 //   ostrel_screenshot <page-url> <width>x<height> <out.png> [popup-to-open]
 
+#include "app/qml_engine_setup.h"
 #include "core/fonts.h"
 
 #include <QCommandLineParser>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     registerBundledFonts();
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    configureQmlEngine(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("shotPage"), page);
     engine.rootContext()->setContextProperty(QStringLiteral("shotOpen"), open);
     const QString frame = QStringLiteral(R"(
