@@ -48,6 +48,13 @@ QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::products(const QStr
     co_return co_await m_worker->run(std::move(job));
 }
 
+QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRows(const QString& search) {
+    auto job = [statement = localsql::activeProducts(search)](SqliteConnection& db) {
+        return localsql::readProductRows(db, statement);
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
 QCoro::Task<void> LocalDatabase::upsertProduct(const Json& product) {
     SqlStatement statement = localsql::upsertProduct(product);
     co_await execute(std::move(statement));

@@ -3,6 +3,7 @@
 #include "database_batch.h"
 #include "database_error.h"
 #include "database_worker.h"
+#include "product_row.h"
 
 #include <QObject>
 #include <QString>
@@ -50,6 +51,8 @@ public:
     // Active products ordered by name; with a non-blank `search`, only those whose name, sku or
     // barcode is LIKE "%search%" (trimmed; "%" and "_" stay wildcards, ASCII case ignored).
     QCoro::Task<std::vector<Json>> products(const QString& search = {});
+    // The same rows and order as `products`, read straight into typed rows (the lists use this).
+    QCoro::Task<std::vector<ProductRow>> productRows(const QString& search = {});
     // INSERT OR REPLACE of the product columns the record holds (other keys are ignored);
     // `is_active` is stored as 1 for true or the number 1, else 0. A missing NOT NULL column fails.
     QCoro::Task<void> upsertProduct(const Json& product);

@@ -1,6 +1,7 @@
 #include "local_database_sql.h"
 
 #include <QDateTime>
+#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -63,6 +64,39 @@ SqlStatement activeProducts(const QString& search) {
     return {"SELECT * FROM products WHERE is_active = 1 AND "
             "(name LIKE ? OR sku LIKE ? OR barcode LIKE ?) ORDER BY name",
             {pattern, pattern, pattern}};
+}
+
+namespace {
+
+QString columnText(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(row, column));
+}
+
+} // namespace
+
+std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement) {
+    std::vector<ProductRow> rows;
+    db.forEachRow(statement, [&rows](sqlite3_stmt* row) {
+        // Columns in table order: id, name, sku, barcode, selling_price, cost_price,
+        // stock_quantity, low_stock_level, is_active, version, updated_at.
+        ProductRow product;
+        product.id = columnText(row, 0);
+        product.name = columnText(row, 1);
+        product.sku = columnText(row, 2);
+        if (sqlite3_column_type(row, 3) != SQLITE_NULL) {
+            product.barcode = columnText(row, 3);
+        }
+        product.sellingPrice = sqlite3_column_double(row, 4);
+        product.costPrice = sqlite3_column_double(row, 5);
+        product.stockQuantity = sqlite3_column_double(row, 6);
+        product.lowStockLevel = sqlite3_column_double(row, 7);
+        product.isActive = sqlite3_column_int64(row, 8) == 1;
+        product.version = sqlite3_column_int64(row, 9);
+        product.updatedAt = columnText(row, 10);
+        rows.push_back(std::move(product));
+    });
+    return rows;
 }
 
 SqlStatement upsertProduct(const Json& product) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "product_row.h"
 #include "sqlite_connection.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ extern const std::array<const char*, 3> createTables;
 void prepareConnection(SqliteConnection& connection);
 
 SqlStatement activeProducts(const QString& search);
+// Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).
+std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement);
 // INSERT OR REPLACE of the columns that `product` holds, with `is_active` coerced to 1 or 0.
 SqlStatement upsertProduct(const Json& product);
 SqlStatement selectSetting(const QString& key);

@@ -139,6 +139,22 @@ std::vector<SqliteConnection::Row> SqliteConnection::query(const SqlStatement& s
     return rows;
 }
 
+void SqliteConnection::forEachRow(const SqlStatement& statement,
+                                  const std::function<void(sqlite3_stmt*)>& onRow) {
+    sqlite3_stmt* compiled = prepared(statement);
+    StatementRun run(compiled);
+    for (;;) {
+        const int rc = sqlite3_step(compiled);
+        if (rc == SQLITE_DONE) {
+            return;
+        }
+        if (rc != SQLITE_ROW) {
+            fail();
+        }
+        onRow(compiled);
+    }
+}
+
 void SqliteConnection::execute(const SqlStatement& statement) {
     sqlite3_stmt* compiled = prepared(statement);
     StatementRun run(compiled);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,9 @@ public:
     void exec(const std::string& sql);
     // Runs one statement to the end and returns its rows.
     std::vector<Row> query(const SqlStatement& statement);
+    // Runs one statement to the end, handing each row to `onRow` as the raw statement (read it with
+    // sqlite3_column_*; valid only during the call). For typed reads that skip the JSON form.
+    void forEachRow(const SqlStatement& statement, const std::function<void(sqlite3_stmt*)>& onRow);
     // Runs one statement that returns no rows.
     void execute(const SqlStatement& statement);
     // Runs `statements` in one transaction: all of them take effect, or none.
