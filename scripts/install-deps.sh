@@ -21,6 +21,8 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth x11-apps imagemagick
   # misc used by scripts and tests
   curl procps
+  # packaging: the .deb check, the Windows build path (cross compiler, wine, signing, installer)
+  desktop-file-utils g++-mingw-w64-x86-64 wine64 osslsigncode nsis
   # headless browser printing the printable document page to PDF in the server tests
   chromium poppler-utils
 )

@@ -14,8 +14,9 @@ double roundHalfAwayFromZero(double value) {
 
 QString plainNumberText(double value) {
     if (!std::isfinite(value))
-        return value != value ? QStringLiteral("NaN")
-                              : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        return value != value
+                   ? QStringLiteral("NaN")
+                   : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     if (value == 0)
         return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
     // Plain decimal notation for magnitudes in [1e-6, 1e21), exponent form outside, as the
@@ -26,7 +27,8 @@ QString plainNumberText(double value) {
     if (magnitude >= 1e-6 && magnitude < 1e21)
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     else
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string text(buffer, result.ptr);
     if (magnitude >= 1e-6 && magnitude < 1e21) {
         // Fixed form of the shortest representation can still print 17 significant digits for
@@ -52,8 +54,8 @@ QString wholeNumberText(double value) {
     if (!std::isfinite(rounded))
         return plainNumberText(rounded);
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 0);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
+                                      std::chars_format::fixed, 0);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
 
@@ -78,12 +80,13 @@ std::optional<double> readDecimal(const QString& text) {
     const std::string latin = trimmed.toStdString();
     const char* begin = latin.data();
     if (*begin == '+')
-        ++begin;  // from_chars takes no leading plus
+        ++begin; // from_chars takes no leading plus
     double value = 0;
     const auto result = std::from_chars(begin, latin.data() + latin.size(), value);
-    if (result.ec != std::errc() || result.ptr != latin.data() + latin.size() || !std::isfinite(value))
+    if (result.ec != std::errc() || result.ptr != latin.data() + latin.size() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-}  // namespace numbertext
+} // namespace numbertext

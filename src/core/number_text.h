@@ -26,4 +26,4 @@ QString moneyText(double amount);
 // and a lone "." are not numbers. Returns nothing for anything else (also for out-of-range values).
 std::optional<double> readDecimal(const QString& text);
 
-}  // namespace numbertext
+} // namespace numbertext

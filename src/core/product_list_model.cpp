@@ -41,11 +41,16 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ProductListModel::roleNames() const {
-    return {{IdRole, "productId"},           {NameRole, "name"},
-            {SkuRole, "sku"},                {BarcodeRole, "barcode"},
-            {SellingPriceRole, "sellingPrice"}, {CostPriceRole, "costPrice"},
-            {StockQuantityRole, "stockQuantity"}, {LowStockLevelRole, "lowStockLevel"},
-            {IsActiveRole, "isActive"},      {VersionRole, "version"},
+    return {{IdRole, "productId"},
+            {NameRole, "name"},
+            {SkuRole, "sku"},
+            {BarcodeRole, "barcode"},
+            {SellingPriceRole, "sellingPrice"},
+            {CostPriceRole, "costPrice"},
+            {StockQuantityRole, "stockQuantity"},
+            {LowStockLevelRole, "lowStockLevel"},
+            {IsActiveRole, "isActive"},
+            {VersionRole, "version"},
             {UpdatedAtRole, "updatedAt"}};
 }
 

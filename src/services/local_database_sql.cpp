@@ -1,11 +1,11 @@
 #include "local_database_sql.h"
 
 #include <QDateTime>
-#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <sqlite3.h>
 
 namespace localsql {
 
