@@ -62,27 +62,17 @@ private slots:
     // The time-out (here 300 ms) ends a connection that is not made in time, never a reply that
     // is slow once connected: on a new connection, on one reused, or a download streamed slowly.
     void connectionTimeOutCoversConnectingOnly() {
-        CaptureServer server;
-        server.keepAlive = true;
-        HttpClient client(server.config(300ms));
-        QTemporaryDir dir;
-
-        server.script("/slow-first", slowReply(R"({"a":1})"));
-        server.script("/slow-first", slowReply(R"({"a":1})"));
-        QCOMPARE(runTask(client.get(QStringLiteral("/slow-first"))).status, 200);
-        QCOMPARE(runTask(client.get(QStringLiteral("/slow-first"))).status, 200);
-        QCOMPARE(server.connections(), 1); // the second went out on the open connection
-
-        const QByteArray installer(64 * 1024, 'x');
-        server.script("/installer.exe", slowReply(installer, 5));
-        const QString file = dir.filePath(QStringLiteral("installer.exe"));
-        runTask(client.download(QStringLiteral("/installer.exe"), file));
-        QCOMPARE(contents(file), installer);
-        QCOMPARE(server.connections(), 1);
+        try {
+            slowRepliesSucceed();
+        } catch (const ApiError& error) {
+            QFAIL(error.what());
+        }
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         CaptureServer silent(true);
-        ServerConfig quiet = silent.config(300ms);
-        HttpClient quietClient(quiet);
+        HttpClient quietClient(silent.config(300ms));
         QElapsedTimer clock;
         clock.start();
         try {
@@ -111,7 +101,8 @@ private slots:
 
         server.script("/downloads/setup.exe", redirect("/files/a"));
         server.script("/files/a", redirect(server.url("/files/b").toEncoded()));
-        server.script("/files/b", {200, "installer", "application/octet-stream"});
+        server.script("/files/b",
+                      CaptureServer::Reply::of(200, "installer", "application/octet-stream"));
         runTask(client.download(QStringLiteral("/downloads/setup.exe"), file));
         QCOMPARE(contents(file), QByteArray("installer"));
         QCOMPARE(server.requests.size(), 3);
@@ -120,7 +111,7 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             server.script("/loop", redirect("/loop"));
         }
-        server.script("/loop", {200, "never", "application/octet-stream"});
+        server.script("/loop", CaptureServer::Reply::of(200, "never", "application/octet-stream"));
         QVERIFY(failureOf(client.download(QStringLiteral("/loop"), file))
                     .contains("redirected more than 5 times"));
         QVERIFY(!QFile::exists(file));
@@ -215,6 +206,27 @@ private slots:
         client.reset();
         QVERIFY_THROWS_EXCEPTION(ApiError, runTask(std::move(request)));
         QCOMPARE(intercepted, 0);
+    }
+
+private:
+    static void slowRepliesSucceed() {
+        CaptureServer server;
+        server.keepAlive = true;
+        HttpClient client(server.config(300ms));
+        QTemporaryDir dir;
+
+        server.script("/slow-first", slowReply(R"({"a":1})"));
+        server.script("/slow-first", slowReply(R"({"a":1})"));
+        QCOMPARE(runTask(client.get(QStringLiteral("/slow-first"))).status, 200);
+        QCOMPARE(runTask(client.get(QStringLiteral("/slow-first"))).status, 200);
+        QCOMPARE(server.connections(), 1); // the second went out on the open connection
+
+        const QByteArray installer(64 * 1024, 'x');
+        server.script("/installer.exe", slowReply(installer, 5));
+        const QString file = dir.filePath(QStringLiteral("installer.exe"));
+        runTask(client.download(QStringLiteral("/installer.exe"), file));
+        QCOMPARE(contents(file), installer);
+        QCOMPARE(server.connections(), 1);
     }
 };
 

@@ -105,10 +105,7 @@ void CaptureServer::script(const QByteArray& path, Reply reply) {
 }
 
 void CaptureServer::scriptJson(const QByteArray& path, const QByteArray& json, int status) {
-    Reply reply;
-    reply.status = status;
-    reply.body = json;
-    script(path, std::move(reply));
+    script(path, Reply::of(status, json));
 }
 
 QList<CaptureServer::Request> CaptureServer::requestsTo(const QByteArray& path) const {

@@ -44,6 +44,14 @@ public:
         std::chrono::milliseconds delay{0};           // before the status line
         int pieces = 1;                               // the body in this many parts ...
         std::chrono::milliseconds pieceInterval{0};   // ... this far apart
+
+        static Reply of(int status, QByteArray body, QByteArray contentType = "application/json") {
+            Reply reply;
+            reply.status = status;
+            reply.body = std::move(body);
+            reply.contentType = std::move(contentType);
+            return reply;
+        }
     };
 
     explicit CaptureServer(bool silent = false);

@@ -148,7 +148,8 @@ private slots:
         runTask(db.queueOperation("op-1", "sale.create", Json{{"external_id", "op-1"}}));
         runTask(db.queueOperation("op-2", "inventory.adjust", Json{{"external_id", "op-2"}}));
         if (pushBody.startsWith("text:")) {
-            m_server->script("/sync/push", {pushStatus, pushBody.mid(5).toUtf8(), "text/plain"});
+            m_server->script("/sync/push", CaptureServer::Reply::of(
+                                               pushStatus, pushBody.mid(5).toUtf8(), "text/plain"));
         } else {
             m_server->scriptJson("/sync/push", pushBody.toUtf8(), pushStatus);
         }

@@ -127,11 +127,12 @@ private slots:
 
         auto& db = f.database;
         const int refused = int(LocalDatabase::outboxBatchSize);
+        DatabaseBatch queued;
         for (int i = 0; i < refused; ++i) {
             const QString id = QStringLiteral("gone-%1").arg(i, 3, 10, QChar('0'));
-            runTask(
-                db.queueOperation(id, "inventory.adjust", adjustment(id, "removed-product", -1)));
+            queued.queueOperation(id, "inventory.adjust", adjustment(id, "removed-product", -1));
         }
+        runTask(db.transaction(std::move(queued)));
         runTask(f.sync.sync());
         QCOMPARE(runTask(db.pendingOperationCount()), qint64(refused));
 
@@ -164,11 +165,12 @@ private slots:
         f.settle();
         f.heard.clear();
 
+        DatabaseBatch queued;
         for (int i = 0; i < 450; ++i) {
             const QString id = QStringLiteral("adj-%1").arg(i, 3, 10, QChar('0'));
-            runTask(
-                f.database.queueOperation(id, "inventory.adjust", adjustment(id, productId, 1)));
+            queued.queueOperation(id, "inventory.adjust", adjustment(id, productId, 1));
         }
+        runTask(f.database.transaction(std::move(queued)));
         runTask(f.sync.sync());
         f.settle();
         QVERIFY(!f.sync.lastError());
