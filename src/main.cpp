@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/qml_engine_setup.h"
+#include "app/startup_step.h"
 #include "app/tillora_app_state.h"
 #include "build_config.h"
 #include "core/fonts.h"
@@ -12,7 +13,6 @@
 #include <QQuickStyle>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
@@ -51,8 +51,10 @@ int main(int argc, char* argv[]) {
     registerBundledFonts();
     const CommandLine options = CommandLine::parse(QGuiApplication::arguments());
 
-    // 2. The SQLite engine.
-    QCoro::waitFor(initializeLocalDatabase());
+    // 2. The SQLite engine. Without it the program cannot work: say why and stop.
+    if (!runStartupStep(initializeLocalDatabase())) {
+        return 1;
+    }
 
     // 3. The root.
     KeychainTokenStore tokens;

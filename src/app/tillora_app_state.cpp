@@ -12,8 +12,11 @@ TilloraAppState::TilloraAppState(TokenStore& tokens, Preferences& preferences, S
 
 TilloraAppState::~TilloraAppState() {
     // The engine first (its connectivity watch, then its broadcast), then the client; neither is
-    // waited for. The database stays open until the program ends.
-    fireAndForget(sync()->dispose());
+    // waited for. Then the members go: the engine (a synchronisation under way stops at its next
+    // step), the database (its posted statements run, then it is closed) and the client.
+    if (m_sync) {
+        fireAndForget(m_sync->dispose());
+    }
     fireAndForget(m_api->dispose());
 }
 

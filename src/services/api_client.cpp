@@ -11,7 +11,7 @@
 namespace {
 // Work still under way when the client goes away (the program is closing) ends with this.
 [[noreturn]] void failClosed() {
-    throw ApiError(ApiErrorKind::other, "The connection to the server was closed");
+    throw ApiError::connectionClosed();
 }
 } // namespace
 
@@ -21,7 +21,8 @@ ApiClient::ApiClient(TokenStore& tokens, Preferences& preferences, ServerConfig 
       m_client(std::move(config), this) {
     m_client.setRequestInterceptor(
         [this](QNetworkRequest& request) { return attachToken(request); });
-    m_client.setErrorInterceptor([this](const ApiError& error) { return onFailure(error); });
+    m_client.setErrorInterceptor(
+        [this](const ApiError& error, const QUrl& url) { return onFailure(error, url); });
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::readToken() {
@@ -40,6 +41,9 @@ QCoro::Task<std::optional<QString>> ApiClient::readToken() {
         co_return std::nullopt;
     }
     co_await m_tokens.write(name, *legacy);
+    if (!self) {
+        failClosed();
+    }
     m_preferences.remove(name);
     co_return legacy;
 }
@@ -56,8 +60,10 @@ QCoro::Task<void> ApiClient::attachToken(QNetworkRequest& request) {
     }
 }
 
-QCoro::Task<void> ApiClient::onFailure(const ApiError& error) {
-    if (error.status() != 401) {
+QCoro::Task<void> ApiClient::onFailure(const ApiError& error, const QUrl& url) {
+    // Only our server's 401 speaks of our session: the token never goes anywhere else, so a 401
+    // from another host (a download mirror) fails that request alone.
+    if (error.status() != 401 || !m_client.isServerUrl(url)) {
         co_return;
     }
     QPointer<ApiClient> self(this);

@@ -21,8 +21,8 @@ using ApiSessionEvent = ApiSessionEventNamespace::ApiSessionEvent;
 
 // The program's one gateway to the server: owns the HTTP client, keeps the access token in the
 // token store (never in a field: every use reads it afresh), attaches it to requests for the
-// server's own host, and announces the end of the session (a 401) at most once between two
-// sign-ins.
+// server's own host, and announces the end of the session (a 401 from that host) at most once
+// between two sign-ins.
 class ApiClient : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,7 +51,7 @@ signals:
 private:
     QCoro::Task<std::optional<QString>> readToken();
     QCoro::Task<void> attachToken(QNetworkRequest& request);
-    QCoro::Task<void> onFailure(const ApiError& error);
+    QCoro::Task<void> onFailure(const ApiError& error, const QUrl& url);
 
     TokenStore& m_tokens;
     Preferences& m_preferences;

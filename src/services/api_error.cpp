@@ -4,6 +4,14 @@ ApiError::ApiError(ApiErrorKind kind, const std::string& message, std::optional<
                    nlohmann::ordered_json body)
     : std::runtime_error(message), m_kind(kind), m_status(status), m_body(std::move(body)) {}
 
+ApiError ApiError::unexpectedReply(const std::string& what) {
+    return ApiError(ApiErrorKind::other, "Unexpected reply from the server: " + what);
+}
+
+ApiError ApiError::connectionClosed() {
+    return ApiError(ApiErrorKind::other, "The connection to the server was closed");
+}
+
 const char* toString(ApiErrorKind kind) {
     switch (kind) {
     case ApiErrorKind::connectionError:

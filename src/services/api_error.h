@@ -23,6 +23,12 @@ public:
     // Connection error or one of the time-outs: the server was out of reach.
     bool isUnreachable() const { return m_kind != ApiErrorKind::other; }
 
+    // The failures that more than one place raises, each with its one text.
+    // A reply of another shape than expected; `what` says how it differs.
+    static ApiError unexpectedReply(const std::string& what);
+    // Work still under way when the client went away (the program is closing).
+    static ApiError connectionClosed();
+
 private:
     ApiErrorKind m_kind;
     std::optional<int> m_status;

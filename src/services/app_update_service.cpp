@@ -72,14 +72,14 @@ QCoro::Task<std::optional<AppUpdate>> AppUpdateService::check() {
         jsonreply::requireKey(reply, "download_url", Json::value_t::string).get<std::string>());
     if (const auto notes = reply.find("release_notes"); notes != reply.end() && !notes->is_null()) {
         if (!notes->is_string()) {
-            fail("Unexpected reply from the server: \"release_notes\" has the wrong type");
+            throw ApiError::unexpectedReply("\"release_notes\" has the wrong type");
         }
         update.releaseNotes = QString::fromStdString(notes->get<std::string>());
     }
     if (const auto mandatory = reply.find("mandatory");
         mandatory != reply.end() && !mandatory->is_null()) {
         if (!mandatory->is_boolean()) {
-            fail("Unexpected reply from the server: \"mandatory\" has the wrong type");
+            throw ApiError::unexpectedReply("\"mandatory\" has the wrong type");
         }
         update.mandatory = mandatory->get<bool>();
     }

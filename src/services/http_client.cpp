@@ -4,14 +4,21 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr int maxRedirects = 5;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // "application/json", "application/problem+json", "text/json": any media type whose subtype is
 // json or ends in +json.
@@ -57,6 +64,22 @@ std::string statusMessage(int status, const Json& body) {
     return message;
 }
 
+// Waits until `reply` has finished or is gone: it goes with the network manager when the client is
+// destroyed, and a wait for its signal alone would then never end.
+QCoro::Task<void> finishedOrGone(QNetworkReply* reply) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    auto finish = [promise] {
+        if (!promise->future().isFinished()) {
+            promise->finish();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::finished, finish);
+    QObject::connect(reply, &QObject::destroyed, finish);
+    co_await done;
+}
+
 } // namespace
 
 HttpClient::HttpClient(ServerConfig config, QObject* parent)
@@ -75,19 +98,20 @@ void HttpClient::setErrorInterceptor(ErrorInterceptor interceptor) {
 QUrl HttpClient::resolve(const QString& pathOrUrl, const QUrlQuery& query) const {
     QUrl url(pathOrUrl);
     if (url.scheme().isEmpty()) {
-        // QUrl::resolved would drop the base path, so the path is joined by hand.
+        // QUrl::resolved would drop the base path, so the path is joined by hand, in its encoded
+        // form so that an encoded segment (see pathSegment) stays one segment.
         url = m_config.baseUrl;
-        QString basePath = url.path();
+        QString basePath = url.path(QUrl::FullyEncoded);
         while (basePath.endsWith(QLatin1Char('/'))) {
             basePath.chop(1);
         }
         const QUrl relative(pathOrUrl);
-        QString path = relative.path();
+        QString path = relative.path(QUrl::FullyEncoded);
         if (!path.startsWith(QLatin1Char('/'))) {
             path.prepend(QLatin1Char('/'));
         }
-        url.setPath(basePath + path);
-        url.setQuery(relative.query());
+        url.setPath(basePath + path, QUrl::TolerantMode);
+        url.setQuery(relative.query(QUrl::FullyEncoded), QUrl::TolerantMode);
     }
     if (!query.isEmpty()) {
         QUrlQuery merged(url);
@@ -99,6 +123,15 @@ QUrl HttpClient::resolve(const QString& pathOrUrl, const QUrlQuery& query) const
     return url;
 }
 
+QString HttpClient::pathSegment(const QString& segment) {
+    // QUrl decodes "%2E" back to ".", so these cannot be sent as a segment at all.
+    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..")) {
+        throw ApiError(ApiErrorKind::other,
+                       "\"" + segment.toStdString() + "\" cannot name a record on the server");
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
 bool HttpClient::isServerUrl(const QUrl& url) const {
     const QUrl& base = m_config.baseUrl;
     return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -107,32 +140,76 @@ bool HttpClient::isServerUrl(const QUrl& url) const {
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const QUrlQuery& query) {
-    co_return co_await send("GET", resolve(path, query), {}, nullptr);
+    Exchange exchange;
+    exchange.verb = "GET";
+    exchange.url = resolve(path, query);
+    const Outcome outcome = co_await send(std::move(exchange));
+    co_return outcome.response;
 }
 
 QCoro::Task<HttpResponse> HttpClient::post(const QString& path,
                                            const nlohmann::ordered_json& body) {
-    co_return co_await send("POST", resolve(path), QByteArray::fromStdString(body.dump()), nullptr);
+    Exchange exchange;
+    exchange.verb = "POST";
+    exchange.url = resolve(path);
+    exchange.body = QByteArray::fromStdString(body.dump());
+    const Outcome outcome = co_await send(std::move(exchange));
+    co_return outcome.response;
 }
 
 QCoro::Task<HttpResponse> HttpClient::patch(const QString& path,
                                             const nlohmann::ordered_json& body) {
-    co_return co_await send("PATCH", resolve(path), QByteArray::fromStdString(body.dump()),
-                            nullptr);
+    Exchange exchange;
+    exchange.verb = "PATCH";
+    exchange.url = resolve(path);
+    exchange.body = QByteArray::fromStdString(body.dump());
+    const Outcome outcome = co_await send(std::move(exchange));
+    co_return outcome.response;
 }
 
 QCoro::Task<void> HttpClient::download(const QString& pathOrUrl, const QString& filePath) {
+    // Replaced, never written through: in a shared folder someone else may have put a file (or a
+    // link) of that name there, even between the removal and the creation.
+    QFile::remove(filePath);
     QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         throw ApiError(ApiErrorKind::other, "Could not write " + filePath.toStdString() + ": " +
                                                 file.errorString().toStdString());
     }
+    QPointer<HttpClient> self(this);
     try {
-        co_await send("GET", resolve(pathOrUrl), {}, &file);
-        if (!file.flush()) {
-            throw ApiError(ApiErrorKind::other, "Could not write " + filePath.toStdString());
+        Exchange exchange;
+        exchange.verb = "GET";
+        exchange.url = resolve(pathOrUrl);
+        exchange.sink = &file;
+        exchange.followsRedirects = true;
+        for (int hop = 0;; ++hop) {
+            const Outcome outcome = co_await send(exchange);
+            if (!outcome.redirect) {
+                break;
+            }
+            if (!self) {
+                throw ApiError::connectionClosed();
+            }
+            const QUrl next = exchange.url.resolved(*outcome.redirect);
+            if (hop == maxRedirects) {
+                throw ApiError(ApiErrorKind::other, "The download was redirected more than " +
+                                                        std::to_string(maxRedirects) + " times");
+            }
+            if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+                throw ApiError(ApiErrorKind::other,
+                               "The download was redirected to an address without https: " +
+                                   next.toString().toStdString());
+            }
+            // The token is for the server's own address, never for where it sends us on.
+            exchange.url = next;
+            exchange.intercepted = false;
         }
         file.close();
+        if (file.error() != QFileDevice::NoError) {
+            throw ApiError(ApiErrorKind::other, "Could not write " + filePath.toStdString() + ": " +
+                                                    file.errorString().toStdString());
+        }
     } catch (...) {
         file.close();
         file.remove();
@@ -140,25 +217,23 @@ QCoro::Task<void> HttpClient::download(const QString& pathOrUrl, const QString& 
     }
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, QByteArray body,
-                                           QIODevice* sink) {
+QCoro::Task<HttpClient::Outcome> HttpClient::send(Exchange exchange) {
     QPointer<HttpClient> self(this);
     std::optional<ApiError> failure;
     try {
-        co_return co_await execute(verb, url, body, sink);
+        co_return co_await execute(exchange);
     } catch (const ApiError& error) {
         failure = error;
     }
     // The interceptor runs before the caller sees the failure, which then reaches it unchanged.
-    if (m_errorInterceptor && self) {
-        co_await m_errorInterceptor(*failure);
+    if (self && m_errorInterceptor) {
+        co_await m_errorInterceptor(*failure, exchange.url);
     }
     throw *failure;
 }
 
-QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl& url,
-                                              const QByteArray& body, QIODevice* sink) {
-    QNetworkRequest request(url);
+QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
+    QNetworkRequest request(exchange.url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -169,19 +244,22 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
     }
     request.setSslConfiguration(ssl);
     QPointer<HttpClient> self(this);
-    if (m_requestInterceptor) {
+    if (exchange.intercepted && m_requestInterceptor) {
         co_await m_requestInterceptor(request);
         if (!self) {
-            throw ApiError(ApiErrorKind::other, "The connection to the server was closed");
+            throw ApiError::connectionClosed();
         }
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network.sendCustomRequest(request, verb, body),
-        [](QNetworkReply* r) { r->deleteLater(); });
+        m_network.sendCustomRequest(request, exchange.verb, exchange.body), [](QNetworkReply* r) {
+            r->disconnect(); // no handler of this request runs after it
+            r->deleteLater();
+        });
 
-    // The connection time-out: from the start of the request until the TLS session (or, without
-    // TLS, the request) is through. Once connected, the server may take as long as it needs.
+    // The connection time-out runs while a connection is being made: from the moment the socket
+    // starts connecting until the TLS session is up (or, without TLS, the request is out or the
+    // answer begins). A request on a connection that is already open never starts it.
     bool connectTimedOut = false;
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
@@ -192,27 +270,53 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
                          connectTimedOut = true;
                          r->abort();
                      });
+    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connectTimer,
+                     [&connectTimer] {
+                         if (!connectTimer.isActive()) {
+                             connectTimer.start();
+                         }
+                     });
     QObject::connect(reply.get(), &QNetworkReply::encrypted, &connectTimer, &QTimer::stop);
     QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-    if (sink) {
-        QObject::connect(
-            reply.get(), &QNetworkReply::readyRead, reply.get(), [sink, r = reply.get()] {
-                const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (status >= 200 && status < 300) {
-                    sink->write(r->readAll());
-                }
-            });
-    }
-    connectTimer.start();
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
 
-    if (!reply->isFinished()) {
-        co_await qCoro(reply.get()).waitForFinished();
+    // A download's body goes to the sink as it arrives; the first write that fails ends it.
+    std::optional<QString> writeFailure;
+    QIODevice* const sink = exchange.sink;
+    auto drain = [sink, &writeFailure](QNetworkReply* r) {
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299 || writeFailure) {
+            return;
+        }
+        const QByteArray data = r->readAll();
+        if (!data.isEmpty() && sink->write(data) != data.size()) {
+            writeFailure = sink->errorString();
+            r->abort();
+        }
+    };
+    if (sink) {
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                         [drain, r = reply.get()] { drain(r); });
     }
-    if (!self) {
+
+    const QPointer<QNetworkReply> alive(reply.get());
+    if (!reply->isFinished()) {
+        co_await finishedOrGone(reply.get());
+    }
+    if (!self || !alive) {
         reply.release(); // went with the network manager
-        throw ApiError(ApiErrorKind::other, "The connection to the server was closed");
+        throw ApiError::connectionClosed();
     }
     connectTimer.stop();
+    if (sink) {
+        drain(reply.get());
+    }
+    if (writeFailure) {
+        const auto* file = qobject_cast<QFileDevice*>(sink);
+        const QString name = file ? file->fileName() : QStringLiteral("the download");
+        throw ApiError(ApiErrorKind::other, "Could not write " + name.toStdString() + ": " +
+                                                writeFailure->toStdString());
+    }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
@@ -232,12 +336,15 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
         throw ApiError(kindOf(reply->error()), reply->errorString().toStdString());
     }
 
-    HttpResponse response;
+    Outcome outcome;
+    HttpResponse& response = outcome.response;
     response.status = statusAttribute.toInt();
-    const QByteArray raw = sink ? QByteArray() : reply->readAll();
-    if (sink && response.status >= 200 && response.status < 300) {
-        sink->write(reply->readAll());
+    const QByteArray location = reply->rawHeader("Location");
+    if (exchange.followsRedirects && isRedirect(response.status) && !location.isEmpty()) {
+        outcome.redirect = QUrl::fromEncoded(location);
+        co_return outcome;
     }
+    const QByteArray raw = sink ? QByteArray() : reply->readAll();
     response.isJson =
         isJsonMediaType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (response.isJson) {
@@ -255,5 +362,5 @@ QCoro::Task<HttpResponse> HttpClient::execute(const QByteArray& verb, const QUrl
         throw ApiError(ApiErrorKind::other, statusMessage(response.status, response.data),
                        response.status, response.data);
     }
-    co_return response;
+    co_return outcome;
 }

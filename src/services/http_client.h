@@ -24,11 +24,17 @@ struct HttpResponse {
 // The HTTP client every server call goes through: base address with its API path, JSON bodies,
 // the connection time-out, the 200–299 success rule, failure kinds, and two interceptors (one
 // before each request is sent, one for each failure before it reaches the caller).
+//
+// The connection time-out covers establishing a connection only (TCP and TLS): a request that
+// goes out on a connection already open, and every reply once connected, may take as long as the
+// server needs.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
     using RequestInterceptor = std::function<QCoro::Task<void>(QNetworkRequest&)>;
-    using ErrorInterceptor = std::function<QCoro::Task<void>(const ApiError&)>;
+    // Called with the failure and the address of the request that failed (for a download that was
+    // redirected, the address it was redirected to).
+    using ErrorInterceptor = std::function<QCoro::Task<void>(const ApiError&, const QUrl&)>;
 
     explicit HttpClient(ServerConfig config, QObject* parent = nullptr);
 
@@ -39,9 +45,16 @@ public:
     QCoro::Task<HttpResponse> get(const QString& path, const QUrlQuery& query = {});
     QCoro::Task<HttpResponse> post(const QString& path, const nlohmann::ordered_json& body);
     QCoro::Task<HttpResponse> patch(const QString& path, const nlohmann::ordered_json& body);
-    // GETs `pathOrUrl` into the file `filePath` (created or overwritten); a partly written file is
-    // removed when the download fails.
+    // GETs `pathOrUrl` into the file `filePath`. A file of that name is removed first and the new
+    // one created exclusively, so nothing put there by someone else is ever written through.
+    // Redirects are followed (at most five, each to https only, none with the token). Every write
+    // is checked: on any failure the partly written file is removed.
     QCoro::Task<void> download(const QString& pathOrUrl, const QString& filePath);
+
+    // `segment` percent-encoded for use as one segment of a request path, e.g.
+    // "/documents/" + pathSegment(id): "/", "?", "#", "%" and the like cannot change the path.
+    // Throws ApiError for an empty segment, "." and "..", which no encoding keeps in place.
+    static QString pathSegment(const QString& segment);
 
     // A path such as "/auth/login" joined after the base path; an absolute address stays as it is.
     QUrl resolve(const QString& pathOrUrl, const QUrlQuery& query = {}) const;
@@ -49,9 +62,21 @@ public:
     bool isServerUrl(const QUrl& url) const;
 
 private:
-    QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, QByteArray body, QIODevice* sink);
-    QCoro::Task<HttpResponse> execute(const QByteArray& verb, const QUrl& url,
-                                      const QByteArray& body, QIODevice* sink);
+    struct Exchange {
+        QByteArray verb;
+        QUrl url;
+        QByteArray body;
+        QIODevice* sink = nullptr;     // takes the body of a 2xx reply
+        bool intercepted = true;       // the request interceptor runs (not for redirect hops)
+        bool followsRedirects = false; // a 3xx reply with a Location is handed back, not failed
+    };
+    struct Outcome {
+        HttpResponse response;
+        std::optional<QUrl> redirect; // the Location of a redirect, as sent
+    };
+
+    QCoro::Task<Outcome> send(Exchange exchange);
+    QCoro::Task<Outcome> execute(const Exchange& exchange);
 
     ServerConfig m_config;
     QNetworkAccessManager m_network;

@@ -8,7 +8,7 @@ namespace jsonreply {
 
 namespace {
 [[noreturn]] void fail(const std::string& what) {
-    throw ApiError(ApiErrorKind::other, "Unexpected reply from the server: " + what);
+    throw ApiError::unexpectedReply(what);
 }
 
 bool sameType(const Json& value, Json::value_t type) {

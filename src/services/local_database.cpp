@@ -86,7 +86,7 @@ QCoro::Task<void> LocalDatabase::queueOperation(const QString& operationId,
 
 QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::pendingOperations() {
     auto job = [](SqliteConnection& db) {
-        return db.query(localsql::pendingOperations());
+        return db.query(localsql::pendingOperations(outboxBatchSize));
     };
     co_return co_await m_worker->run(std::move(job));
 }

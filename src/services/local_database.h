@@ -35,6 +35,8 @@ public:
 
     static constexpr const char* fileName = "vemo_pos.db";
     static constexpr const char* syncCursorKey = "sync_cursor";
+    // The most outbox operations one push sends.
+    static constexpr std::size_t outboxBatchSize = 200;
 
     // Opens nothing: the file is opened by the first operation and stays open. `folder` is where
     // the file lives; empty means the per-user application data folder (created when missing).
@@ -63,7 +65,10 @@ public:
     // Plain INSERT into the outbox, stamped with the current UTC time; a known id fails.
     QCoro::Task<void> queueOperation(const QString& operationId, const QString& operationType,
                                      const Json& payload);
-    // At most 200 outbox rows, oldest client_timestamp first, rejected ones included.
+    // At most outboxBatchSize outbox rows: those the server has not refused yet (attempts 0) first,
+    // oldest client_timestamp first, then the refused ones, oldest first. So operations the server
+    // refuses for good never keep newer ones from being sent, and are still sent again whenever a
+    // batch has room.
     QCoro::Task<std::vector<Json>> pendingOperations();
     QCoro::Task<qint64> pendingOperationCount();
     QCoro::Task<void> markOperationFailed(const QString& operationId, const QString& error);

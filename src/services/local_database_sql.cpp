@@ -141,8 +141,9 @@ SqlStatement queueOperation(const QString& operationId, const QString& operation
             {text(operationId), text(operationType), payload.dump(), clientTimestamp, 0}};
 }
 
-SqlStatement pendingOperations() {
-    return {"SELECT * FROM outbox ORDER BY client_timestamp LIMIT 200", {}};
+SqlStatement pendingOperations(std::size_t limit) {
+    return {"SELECT * FROM outbox ORDER BY attempts > 0, client_timestamp LIMIT ?",
+            {static_cast<long long>(limit)}};
 }
 
 SqlStatement pendingOperationCount() {

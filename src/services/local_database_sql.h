@@ -46,7 +46,8 @@ SqlStatement selectSetting(const QString& key);
 SqlStatement setSetting(const QString& key, const QString& value);
 SqlStatement queueOperation(const QString& operationId, const QString& operationType,
                             const Json& payload, const std::string& clientTimestamp);
-SqlStatement pendingOperations();
+// Not yet refused first, then refused; oldest first within each.
+SqlStatement pendingOperations(std::size_t limit);
 SqlStatement pendingOperationCount();
 SqlStatement markOperationFailed(const QString& operationId, const QString& error);
 SqlStatement removeOperation(const QString& operationId);

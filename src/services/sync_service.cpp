@@ -3,6 +3,7 @@
 #include "fire_and_forget.h"
 #include "json_reply.h"
 
+#include <QPointer>
 #include <QPromise>
 #include <QUrlQuery>
 #include <qcoro/qcorofuture.h>
@@ -12,7 +13,17 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 [[noreturn]] void failReply(const std::string& what) {
-    throw ApiError(ApiErrorKind::other, "Unexpected reply from the server: " + what);
+    throw ApiError::unexpectedReply(what);
+}
+
+// Thrown when the engine went away while it waited (the root is closing); nothing is touched
+// after it.
+struct EngineGone {};
+
+void requireAlive(const QPointer<SyncService>& self) {
+    if (!self) {
+        throw EngineGone{};
+    }
 }
 
 // The text form of a rejection's "error": a text as it is, anything else as JSON ("null" when
@@ -75,12 +86,23 @@ QCoro::Task<void> SyncService::sync() {
         co_await running;
         co_return;
     }
+    QPointer<SyncService> self(this);
     // Set before the first suspension, so every caller from now on joins this run.
     QPromise<void> done;
     done.start();
     m_running = done.future();
-    co_await performSync();
-    m_running.reset();
+    // One batch per synchronisation. While a full batch makes progress, the next synchronisation
+    // starts at once, so a backlog drains without waiting for the next trigger.
+    bool again = true;
+    while (again) {
+        again = co_await performSync();
+        if (!self || m_closed) {
+            break;
+        }
+    }
+    if (self) {
+        m_running.reset();
+    }
     done.finish();
 }
 
@@ -90,30 +112,43 @@ void SyncService::broadcast(SyncState state) {
     }
 }
 
-QCoro::Task<void> SyncService::performSync() {
+QCoro::Task<bool> SyncService::performSync() {
+    QPointer<SyncService> self(this);
     m_lastError.reset();
     broadcast(SyncState::syncing);
     SyncState outcome = SyncState::failed;
+    QString error;
     try {
-        co_await push();
+        const PushOutcome pushed = co_await push();
         co_await pull();
         broadcast(SyncState::idle);
-        co_return;
-    } catch (const ApiError& error) {
-        m_lastError = QString::fromStdString(error.what());
-        outcome = error.isUnreachable() ? SyncState::offline : SyncState::failed;
-    } catch (const std::exception& error) {
-        m_lastError = QString::fromStdString(error.what());
+        co_return pushed.sent == LocalDatabase::outboxBatchSize&& pushed.accepted > 0;
+    } catch (const EngineGone&) {
+        co_return false;
+    } catch (const ApiError& failure) {
+        error = QString::fromStdString(failure.what());
+        outcome = failure.isUnreachable() ? SyncState::offline : SyncState::failed;
+    } catch (const std::exception& failure) {
+        error = QString::fromStdString(failure.what());
     } catch (...) {
-        m_lastError = QStringLiteral("Unknown failure");
+        error = QStringLiteral("Unknown failure");
     }
+    if (!self) {
+        co_return false;
+    }
+    m_lastError = error;
     broadcast(outcome);
+    co_return false;
 }
 
-QCoro::Task<void> SyncService::push() {
+QCoro::Task<SyncService::PushOutcome> SyncService::push() {
+    QPointer<SyncService> self(this);
     const std::vector<Json> batch = co_await m_database.pendingOperations();
+    requireAlive(self);
+    PushOutcome pushed;
+    pushed.sent = batch.size();
     if (batch.empty()) {
-        co_return;
+        co_return pushed;
     }
     Json operations = Json::array();
     for (const Json& operation : batch) {
@@ -127,6 +162,7 @@ QCoro::Task<void> SyncService::push() {
     body["operations"] = std::move(operations);
     const QString path = QStringLiteral("/sync/push");
     const HttpResponse response = co_await m_api.client().post(path, body);
+    requireAlive(self);
 
     // The whole reply is read before anything is applied: a malformed one changes nothing.
     const Json& results =
@@ -138,6 +174,7 @@ QCoro::Task<void> SyncService::push() {
                 .get<std::string>());
         if (isString(result, "status", "accepted")) {
             outcome.removeOperation(id);
+            ++pushed.accepted;
         } else {
             outcome.markOperationFailed(id, errorText(result));
         }
@@ -145,17 +182,23 @@ QCoro::Task<void> SyncService::push() {
     // In reply order, in one transaction.
     if (!outcome.isEmpty()) {
         co_await m_database.transaction(std::move(outcome));
+        requireAlive(self);
     }
+    co_return pushed;
 }
 
 QCoro::Task<void> SyncService::pull() {
+    QPointer<SyncService> self(this);
     const QString cursorKey = QString::fromLatin1(LocalDatabase::syncCursorKey);
     const QString path = QStringLiteral("/sync/pull");
-    qint64 cursor = parseCursor(co_await m_database.setting(cursorKey));
+    const std::optional<QString> stored = co_await m_database.setting(cursorKey);
+    requireAlive(self);
+    qint64 cursor = parseCursor(stored);
     for (;;) {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("after"), QString::number(cursor));
         const HttpResponse response = co_await m_api.client().get(path, query);
+        requireAlive(self);
 
         const Json& reply = jsonreply::requireObject(response);
         const Json& events = jsonreply::requireKey(reply, "events", Json::value_t::array);
@@ -180,6 +223,7 @@ QCoro::Task<void> SyncService::pull() {
         }
         page.setSetting(cursorKey, QString::number(next));
         co_await m_database.transaction(std::move(page));
+        requireAlive(self);
 
         if (!hasMore) {
             break;

@@ -23,11 +23,17 @@ public:
 };
 using SyncState = SyncStateNamespace::SyncState;
 
-// Brings the local store and the server together. A synchronisation pushes the oldest outbox
-// operations (one batch of at most 200) and removes those the server accepted, then pulls the
-// product changes after the stored cursor, page by page. One runs at a time: whoever asks while
-// one runs waits for that one. Failures never reach the callers of sync(): they become lastError()
-// and the final state.
+// Brings the local store and the server together. A synchronisation pushes one batch of outbox
+// operations (at most 200, those not yet refused first; see LocalDatabase::pendingOperations) and
+// removes those the server accepted, then pulls the product changes after the stored cursor, page
+// by page. After a synchronisation whose batch was full and got at least one operation accepted,
+// the next one starts at once, until a batch is not full or none of it is accepted: a backlog
+// drains after one trigger. One runs at a time: whoever asks while one runs waits for that one
+// (and the ones that follow it at once). Failures never reach the callers of sync(): they become
+// lastError() and the final state.
+//
+// Every step checks after each wait that the engine still exists: it may go with the root while
+// a synchronisation is under way, and then nothing more is touched.
 class SyncService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,8 +49,8 @@ public:
     // Starts the connectivity watch (once; later calls do nothing). Every notification whose
     // kinds do not include "none" starts or joins a synchronisation.
     void start();
-    // Runs a synchronisation, or joins the running one; completes when it has finished and never
-    // throws.
+    // Runs a synchronisation (and those that follow it at once), or joins the running ones;
+    // completes when they have finished and never throws.
     QCoro::Task<void> sync();
     // Stops the connectivity watch, then closes the state broadcast. No sync() afterwards.
     QCoro::Task<void> dispose();
@@ -60,8 +66,14 @@ signals:
     void states(SyncState state);
 
 private:
-    QCoro::Task<void> performSync();
-    QCoro::Task<void> push();
+    struct PushOutcome {
+        std::size_t sent = 0;
+        std::size_t accepted = 0;
+    };
+
+    // One synchronisation; true when the next one should follow at once.
+    QCoro::Task<bool> performSync();
+    QCoro::Task<PushOutcome> push();
     QCoro::Task<void> pull();
     void broadcast(SyncState state);
 

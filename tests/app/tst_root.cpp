@@ -1,7 +1,7 @@
-// The root rendered offscreen: what fills the window for each stored sign-in, and the services
-// handed to the screens across a sign-out and a new sign-in.
-#include "app/qml_engine_setup.h"
-#include "app/tillora_app_state.h"
+// The root rendered offscreen: what fills the window for each stored sign-in, the services handed
+// to the screens across a sign-out and a new sign-in, and the root going while a synchronisation
+// runs.
+#include "app_root.h"
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
 #include "features/dashboard/home_shell_state.h"
@@ -19,25 +19,6 @@ Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 const QString tokenName = QStringLiteral("access_token");
-
-// One root on screen, as main() shows it.
-struct Root {
-    Root(TestEnv& env, ServerConfig config)
-        : state(env.tokens, env.preferences, std::move(config), env.path(QStringLiteral("db"))) {
-        configureQmlEngine(engine);
-        engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
-        engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
-    }
-    QObject* window() const { return engine.rootObjects().value(0); }
-    // Lets the shell's synchronisation finish before the root goes, as a closing app would.
-    ~Root() { runTask(state.sync()->sync()); }
-    template <typename T> T* find(const char* name = nullptr) const {
-        return window() ? window()->findChild<T*>(name ? QString::fromLatin1(name) : QString())
-                        : nullptr;
-    }
-    TilloraAppState state;
-    QQmlApplicationEngine engine;
-};
 } // namespace
 
 class TestRoot : public QObject {
@@ -48,9 +29,7 @@ private slots:
     void noTokenShowsProgressThenSignIn() {
         TestEnv env;
         CaptureServer server;
-        ServerConfig config;
-        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
-        Root root(env, config);
+        AppRoot root(env, server.config());
         QVERIFY(root.window());
         QCOMPARE(root.state.authenticated(), TilloraAppState::Undecided);
         QVERIFY(root.find<QObject>("progressScreen"));
@@ -65,9 +44,7 @@ private slots:
         runTask(env.tokens.write(tokenName,
                                  makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() - 5)));
         CaptureServer server;
-        ServerConfig config;
-        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
-        Root root(env, config);
+        AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<LoginPageState>());
         QCOMPARE(runTask(env.tokens.read(tokenName)), std::nullopt);
         QVERIFY(server.requests.isEmpty());
@@ -80,10 +57,7 @@ private slots:
                                  makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
         CaptureServer server;
         server.body = R"({"events":[],"next_cursor":0,"has_more":false})";
-        ServerConfig config;
-        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
-        config.caCertificates = StandInServer::caCertificates();
-        Root root(env, config);
+        AppRoot root(env, server.config());
         qsizetype requestsBeforeShell = -1;
         connect(&root.state, &TilloraAppState::authenticatedChanged, this,
                 [&] { requestsBeforeShell = server.requests.size(); });
@@ -102,7 +76,7 @@ private slots:
         ApiClient probe(env.tokens, env.preferences, server.config());
         runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
 
-        Root root(env, server.config());
+        AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         HomeShellState* firstShell = root.find<HomeShellState>();
         QCOMPARE(firstShell->api(), root.state.api());
@@ -125,24 +99,49 @@ private slots:
         QCOMPARE(root.state.database(), firstDatabase);
     }
 
-    // Several requests refused together end the session once.
+    // Several requests refused together end the session once: the client announces the end
+    // once (the root would ignore a repeat anyway), and the sign-in screen follows.
     void sessionExpiryReturnsToSignInOnce() {
         StandInServer server;
         QVERIFY(server.start());
         TestEnv env;
         runTask(env.tokens.write(tokenName,
                                  makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
-        Root root(env, server.config());
+        AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
-        int switches = 0;
-        connect(&root.state, &TilloraAppState::authenticatedChanged, this,
-                [&switches] { ++switches; });
+        int announced = 0;
+        connect(
+            root.state.api(), &ApiClient::sessionEvents, this, [&announced] { ++announced; },
+            Qt::QueuedConnection);
         for (int i = 0; i < 3; ++i) {
             fireAndForgetRequest(*root.state.api());
         }
         QTRY_VERIFY(root.find<LoginPageState>());
+        QCOMPARE(root.state.authenticated(), TilloraAppState::SignedOut);
         QTest::qWait(200);
-        QCOMPARE(switches, 1);
+        QCOMPARE(announced, 1);
+    }
+
+    // The root goes (the window is closed) while the shell's synchronisation waits for the
+    // server: the engine stops at its next step and writes nothing more.
+    void rootGoesWhileASyncRuns() {
+        TestEnv env;
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
+        CaptureServer server;
+        CaptureServer::Reply page;
+        page.body = R"({"events":[],"next_cursor":42,"has_more":false})";
+        page.delay = std::chrono::milliseconds(500);
+        server.script("/sync/pull", page);
+        auto root = std::make_unique<AppRoot>(env, server.config());
+        QTRY_COMPARE(server.requestsTo("/sync/pull").size(), 1);
+        QVERIFY(root->state.sync()->isRunning());
+        root.reset();
+        QTest::qWait(1000); // past the reply; a crash here is a failure too
+
+        LocalDatabase database(env.path(QStringLiteral("db")));
+        QCOMPARE(runTask(database.setting(QString::fromLatin1(LocalDatabase::syncCursorKey))),
+                 std::nullopt);
     }
 
 private:

@@ -240,6 +240,51 @@ private slots:
             DatabaseError, runTask(m_db->queueOperation("op-000", "sale.create", Json::object())));
     }
 
+    // Rows stored in neither stamp nor insertion order (rowid order would fail): the not yet
+    // refused come first, oldest stamp first, then the refused, oldest first, at most 200.
+    void pendingOperationsPutRefusedLast() {
+        const int total = 250;
+        DatabaseWorker* worker = runTask(m_db->instance());
+        auto insert = [worker](int i) {
+            const QString id = QStringLiteral("op-%1").arg(i, 3, 10, QChar('0'));
+            // Stamps one second apart, in the order of i.
+            const std::string stamp = QDateTime::fromSecsSinceEpoch(1714555800LL + i, Qt::UTC)
+                                          .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.001Z"))
+                                          .toStdString();
+            SqlStatement queue = localsql::queueOperation(id, "sale.create", Json{{"n", i}}, stamp);
+            SqlStatement refuse = localsql::markOperationFailed(id, "refused");
+            const bool refused = i % 10 == 0;
+            runTask(worker->run([queue, refuse, refused](SqliteConnection& c) {
+                c.execute(queue);
+                if (refused) {
+                    c.execute(refuse);
+                }
+            }));
+        };
+        for (int k = 0; k < total; ++k) {
+            insert((k * 7) % total); // every i once, scattered
+        }
+        auto ids = [this] {
+            QStringList out;
+            for (const Json& op : runTask(m_db->pendingOperations())) {
+                out << QString::fromStdString(op["operation_id"].get<std::string>());
+            }
+            return out;
+        };
+        QStringList fresh;
+        QStringList refused;
+        for (int i = 0; i < total; ++i) {
+            (i % 10 == 0 ? refused : fresh) << QStringLiteral("op-%1").arg(i, 3, 10, QChar('0'));
+        }
+        QCOMPARE(ids(), fresh.mid(0, 200));
+
+        // With room left in the batch, the refused follow, oldest first.
+        for (const QString& id : fresh.mid(0, 100)) {
+            runTask(m_db->removeOperation(id));
+        }
+        QCOMPARE(ids(), fresh.mid(100) + refused);
+    }
+
     void timestampForm_data() {
         QTest::addColumn<qint64>("micros");
         QTest::addColumn<QString>("expected");

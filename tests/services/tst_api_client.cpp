@@ -14,13 +14,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 const QString tokenName = QStringLiteral("access_token");
 
-ServerConfig configFor(const CaptureServer& server) {
-    ServerConfig config;
-    config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
-    config.caCertificates = StandInServer::caCertificates();
-    return config;
-}
-
 std::optional<QString> storedToken(TestEnv& env) {
     return runTask(env.tokens.read(tokenName));
 }
@@ -53,6 +46,8 @@ private slots:
     void failedSignInLeavesTokenAndFlag();
     void concurrent401sRaiseOneEventUntilTheNextSignIn();
     void a401ToTheSignInItselfEndsTheSession();
+    void a401FromAnotherHostFailsThatRequestOnly();
+    void redirectedDownloadCarriesNoToken();
     void tokenMovesFromPreferencesOnce();
     void failureKinds();
     void decodesByContentType_data();
@@ -92,7 +87,7 @@ void TestApiClient::signsInAndSendsTheTokenToTheServerOnly() {
 void TestApiClient::headerFollowsTheStoredToken() {
     TestEnv env;
     CaptureServer server;
-    ApiClient api(env.tokens, env.preferences, configFor(server));
+    ApiClient api(env.tokens, env.preferences, server.config());
     runTask(env.tokens.write(tokenName, QStringLiteral("t.o.k")));
     runTask(api.client().post(QStringLiteral("/auth/login"), Json{{"a", 1}}));
     runTask(api.logout());
@@ -124,7 +119,7 @@ void TestApiClient::failedSignInLeavesTokenAndFlag() {
     CaptureServer server;
     server.status = replyStatus;
     server.body = replyBody;
-    ServerConfig config = configFor(server);
+    ServerConfig config = server.config();
     if (replyStatus == 0) {
         config.baseUrl.setPort(closedPort());
     }
@@ -189,10 +184,56 @@ void TestApiClient::a401ToTheSignInItselfEndsTheSession() {
     QCOMPARE(events.settled(), 1);
 }
 
+void TestApiClient::a401FromAnotherHostFailsThatRequestOnly() {
+    TestEnv env;
+    ApiClient api(env.tokens, env.preferences, m_server.config());
+    SessionEventCounter events(api);
+    const QString token = makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600);
+    runTask(env.tokens.write(tokenName, token));
+
+    CaptureServer mirror;
+    mirror.status = 401;
+    mirror.body = R"({"error":"sign in to the mirror"})";
+    try {
+        runTask(api.client().download(mirror.url(QStringLiteral("/setup.exe")).toString(),
+                                      env.path(QStringLiteral("setup.exe"))));
+        QFAIL("the download did not fail");
+    } catch (const ApiError& error) {
+        QCOMPARE(error.status(), std::optional<int>(401));
+    }
+    QCOMPARE(storedToken(env), std::optional<QString>(token));
+    QCOMPARE(events.settled(), 0);
+}
+
+// The server sends a download on to a mirror: the token goes to the server only.
+void TestApiClient::redirectedDownloadCarriesNoToken() {
+    TestEnv env;
+    CaptureServer server;
+    CaptureServer mirror;
+    mirror.contentType = "application/octet-stream";
+    mirror.body = "installer bytes";
+    CaptureServer::Reply moved;
+    moved.status = 302;
+    moved.headers = {{"Location", mirror.url(QStringLiteral("/files/setup.exe")).toEncoded()}};
+    server.script("/downloads/setup.exe", moved);
+    ApiClient api(env.tokens, env.preferences, server.config());
+    runTask(env.tokens.write(tokenName, QStringLiteral("t.o.k")));
+
+    const QString file = env.path(QStringLiteral("setup.exe"));
+    runTask(api.client().download(QStringLiteral("/downloads/setup.exe"), file));
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests[0].headers.value("authorization"), QByteArray("Bearer t.o.k"));
+    QCOMPARE(mirror.requests.size(), 1);
+    QVERIFY(!mirror.requests[0].headers.contains("authorization"));
+    QFile downloaded(file);
+    QVERIFY(downloaded.open(QIODevice::ReadOnly));
+    QCOMPARE(downloaded.readAll(), QByteArray("installer bytes"));
+}
+
 void TestApiClient::tokenMovesFromPreferencesOnce() {
     TestEnv env;
     CaptureServer server;
-    ApiClient api(env.tokens, env.preferences, configFor(server));
+    ApiClient api(env.tokens, env.preferences, server.config());
     env.preferences.setText(tokenName, QStringLiteral("legacy.token.v"));
 
     runTask(api.client().get(QStringLiteral("/users/me")));
@@ -254,7 +295,7 @@ void TestApiClient::decodesByContentType() {
     CaptureServer server;
     server.contentType = contentType;
     server.body = body;
-    ApiClient api(env.tokens, env.preferences, configFor(server));
+    ApiClient api(env.tokens, env.preferences, server.config());
     if (fails) {
         QVERIFY_THROWS_EXCEPTION(ApiError, runTask(api.client().get(QStringLiteral("/x"))));
         return;
@@ -267,43 +308,76 @@ void TestApiClient::decodesByContentType() {
     }
 }
 
+// Tokens are built in the test function, from the time taken there: `payload` is the token's
+// middle part with EXP replaced by now + `offset` seconds, put in place of TOKEN in `raw` (or
+// alone when `raw` is empty); a row without a payload uses `raw` as it is.
 void TestApiClient::isAuthenticated_data() {
-    QTest::addColumn<QString>("token"); // empty: none stored
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<bool>("padded");
     QTest::addColumn<bool>("expected");
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QTest::newRow("none stored") << QString() << false;
-    QTest::newRow("two parts") << QStringLiteral("abc.def") << false;
-    QTest::newRow("four parts") << makeTokenExpiringAt(now + 3600) + QStringLiteral(".x") << false;
-    QTest::newRow("exp equals now") << makeTokenExpiringAt(now) << false;
-    QTest::newRow("exp in the past") << makeTokenExpiringAt(now - 60) << false;
-    QTest::newRow("far future") << makeTokenExpiringAt(now + 10LL * 365 * 86400) << true;
+    const QByteArray exp = R"({"sub":"1","exp":EXP})";
+    QTest::newRow("none stored") << QString() << QByteArray() << 0LL << false << false;
+    QTest::newRow("two parts") << QStringLiteral("abc.def") << QByteArray() << 0LL << false
+                               << false;
+    QTest::newRow("four parts") << QStringLiteral("TOKEN.x") << exp << 3600LL << false << false;
+    QTest::newRow("exp equals now") << QString() << exp << 0LL << false << false;
+    QTest::newRow("exp in the past") << QString() << exp << -60LL << false << false;
+    QTest::newRow("far future") << QString() << exp << 10LL * 365 * 86400 << false << true;
     QTest::newRow("padded base64")
-        << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now + 60) + "}", true) << true;
+        << QString() << QByteArray(R"({"exp":EXP})") << 60LL << true << true;
     QTest::newRow("fraction is cut")
-        << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now + 1) + ".9}") << true;
+        << QString() << QByteArray(R"({"exp":EXP.9})") << 1LL << false << true;
     QTest::newRow("fraction cut to now")
-        << makeToken(QByteArray(R"({"exp":)") + QByteArray::number(now) + ".9}") << false;
-    QTest::newRow("exp missing") << makeToken(R"({"sub":"1"})") << false;
-    QTest::newRow("exp a text") << makeToken(QByteArray(R"({"exp":")") +
-                                             QByteArray::number(now + 60) + "\"}")
+        << QString() << QByteArray(R"({"exp":EXP.9})") << 0LL << false << false;
+    QTest::newRow("exp missing") << QString() << QByteArray(R"({"sub":"1"})") << 0LL << false
+                                 << false;
+    QTest::newRow("exp a text") << QString() << QByteArray(R"({"exp":"EXP"})") << 60LL << false
                                 << false;
-    QTest::newRow("exp too large") << makeToken(R"({"exp":1e300})") << false;
-    QTest::newRow("payload not JSON") << makeToken("not json") << false;
-    QTest::newRow("payload a list") << makeToken("[1,2]") << false;
-    QTest::newRow("payload not base64") << QStringLiteral("a.%%%.c") << false;
+    QTest::newRow("exp too large")
+        << QString() << QByteArray(R"({"exp":1e300})") << 0LL << false << false;
+    QTest::newRow("payload not JSON")
+        << QString() << QByteArray("not json") << 0LL << false << false;
+    QTest::newRow("payload a list") << QString() << QByteArray("[1,2]") << 0LL << false << false;
+    QTest::newRow("payload not base64")
+        << QStringLiteral("a.%%%.c") << QByteArray() << 0LL << false << false;
 }
 
 void TestApiClient::isAuthenticated() {
-    QFETCH(QString, token);
+    QFETCH(QString, raw);
+    QFETCH(QByteArray, payload);
+    QFETCH(qint64, offset);
+    QFETCH(bool, padded);
     QFETCH(bool, expected);
-    TestEnv env;
-    ApiClient api(env.tokens, env.preferences, m_server.config());
-    if (!token.isEmpty()) {
-        runTask(env.tokens.write(tokenName, token));
+    // The rows near now hold their claim only when the check runs within the second the token
+    // was made in: start early in a second, and go again if the check still ran late.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        while (QDateTime::currentMSecsSinceEpoch() % 1000 > 300) {
+            QTest::qWait(20);
+        }
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QString token = raw;
+        if (!payload.isEmpty()) {
+            QByteArray json = payload;
+            const QString made =
+                makeToken(json.replace("EXP", QByteArray::number(now + offset)), padded);
+            token = raw.isEmpty() ? made : QString(raw).replace(QStringLiteral("TOKEN"), made);
+        }
+        TestEnv env;
+        ApiClient api(env.tokens, env.preferences, m_server.config());
+        if (!token.isEmpty()) {
+            runTask(env.tokens.write(tokenName, token));
+        }
+        const bool authenticated = runTask(api.isAuthenticated());
+        if (QDateTime::currentSecsSinceEpoch() != now && attempt < 2) {
+            continue;
+        }
+        QCOMPARE(authenticated, expected);
+        // A usable token stays; a refused one is removed; with none, nothing changes.
+        QCOMPARE(storedToken(env).has_value(), expected);
+        return;
     }
-    QCOMPARE(runTask(api.isAuthenticated()), expected);
-    // A usable token stays; a refused one is removed; with none, nothing changes.
-    QCOMPARE(storedToken(env).has_value(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

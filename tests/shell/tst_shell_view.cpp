@@ -1,7 +1,6 @@
 // The shell inside the real root, rendered offscreen: start-up after the first frame (the update
 // dialog, then the tour), what the view binds, sign-out and the next sign-in.
-#include "app/qml_engine_setup.h"
-#include "app/tillora_app_state.h"
+#include "app_root.h"
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
 #include "features/dashboard/home_shell_state.h"
@@ -22,33 +21,6 @@ namespace {
 const QString tokenName = QStringLiteral("access_token");
 const QString tourFlag = QString::fromLatin1(HomeShellState::tourFlag);
 
-struct Root {
-    Root(TestEnv& env, ServerConfig config)
-        : state(env.tokens, env.preferences, std::move(config), env.path(QStringLiteral("db"))) {
-        configureQmlEngine(engine);
-        engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
-        engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
-    }
-    QQuickWindow* window() const {
-        return qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-    }
-    template <typename T> T* find(const char* name = nullptr) const {
-        return window() ? window()->findChild<T*>(name ? QString::fromLatin1(name) : QString())
-                        : nullptr;
-    }
-    TilloraAppState state;
-    QQmlApplicationEngine engine;
-};
-
-// Popups hang off the window's overlay, so look for them by their QML object name anywhere.
-QObject* findPopup(const Root& root, const char* name) {
-    return root.window() ? root.window()->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
-}
-
-bool popupOpen(const Root& root, const char* name) {
-    QObject* popup = findPopup(root, name);
-    return popup && popup->property("visible").toBool();
-}
 } // namespace
 
 class TestShellView : public QObject {
@@ -64,19 +36,19 @@ private slots:
         TestEnv env;
         ApiClient probe(env.tokens, env.preferences, server.config());
         runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
-        Root root(env, server.config());
+        AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         HomeShellState* shell = root.find<HomeShellState>();
         QCOMPARE(shell->preferences(), &env.preferences);
 
-        QTRY_VERIFY(shell->tour() && popupOpen(root, "welcomeTour"));
-        QCOMPARE(findPopup(root, "welcomeTour")->property("closePolicy").toInt(), 0);
+        QTRY_VERIFY(shell->tour() && root.popupOpen("welcomeTour"));
+        QCOMPARE(root.find("welcomeTour")->property("closePolicy").toInt(), 0);
         QTest::keyClick(root.window(), Qt::Key_Escape);
         QVERIFY(shell->tour()->isOpen());
         for (int i = 0; i < 5; ++i) {
             shell->tour()->advance();
         }
-        QTRY_VERIFY(!popupOpen(root, "welcomeTour"));
+        QTRY_VERIFY(!root.popupOpen("welcomeTour"));
         QVERIFY(env.preferences.flag(tourFlag));
 
         // The view follows the state: title, navigation, sync button.
@@ -84,10 +56,10 @@ private slots:
         QCOMPARE(root.find<QObject>("appBar")->property("title").toString(),
                  QStringLiteral("Documents"));
         QCOMPARE(root.find<QObject>("areaStack")->property("currentIndex").toInt(), 3);
-        QCOMPARE(root.find<QObject>("syncButton")->property("tooltip").toString(),
-                 shell->syncTooltip());
-        QCOMPARE(root.find<QObject>("syncButton")->property("enabled").toBool(),
-                 shell->syncEnabled());
+        // The start-up synchronisation against the stand-in server ends up to date.
+        QTRY_COMPARE(root.find<QObject>("syncButton")->property("tooltip").toString(),
+                     QStringLiteral("Up to date — tap to sync now"));
+        QCOMPARE(root.find<QObject>("syncButton")->property("enabled").toBool(), true);
 
         shell->chooseMenuEntry(QStringLiteral("logout"));
         QTRY_VERIFY(root.find<LoginPageState>());
@@ -124,13 +96,10 @@ private slots:
         TestEnv env;
         runTask(env.tokens.write(tokenName,
                                  makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
-        ServerConfig config;
-        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
-        config.caCertificates = StandInServer::caCertificates();
-        Root root(env, config);
+        AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         HomeShellState* shell = root.find<HomeShellState>();
-        QTRY_VERIFY(popupOpen(root, "updateDialog"));
+        QTRY_VERIFY(root.popupOpen("updateDialog"));
         QCOMPARE(root.find<QQuickItem>("remindLaterButton")->isVisible(), !mandatory);
         QCOMPARE(root.find<QQuickItem>("mandatoryNote")->isVisible(), mandatory);
         QVERIFY(root.find<QQuickItem>("whatsNewHeading")->isVisible());
@@ -139,11 +108,11 @@ private slots:
         QTest::keyClick(root.window(), Qt::Key_Escape);
         if (mandatory) {
             QTest::qWait(300);
-            QVERIFY(popupOpen(root, "updateDialog"));
+            QVERIFY(root.popupOpen("updateDialog"));
             QCOMPARE(shell->tour(), nullptr);
         } else {
-            QTRY_VERIFY(!popupOpen(root, "updateDialog"));
-            QTRY_VERIFY(shell->tour() && popupOpen(root, "welcomeTour"));
+            QTRY_VERIFY(!root.popupOpen("updateDialog"));
+            QTRY_VERIFY(shell->tour() && root.popupOpen("welcomeTour"));
         }
     }
 };

@@ -1,11 +1,10 @@
 // The sync engine against a scripted HTTPS responder: replies the stand-in server never gives, and
 // exact counts of the requests made.
 #include "../database/json_qtest.h"
-#include "scripted_server.h"
+#include "capture_server.h"
 #include "sync_fixture.h"
 
 #include <QPointer>
-#include <QTcpServer>
 
 using Json = nlohmann::ordered_json;
 
@@ -30,8 +29,10 @@ class TestSyncScripted : public QObject {
 
 private slots:
     void init() {
-        m_server = std::make_unique<ScriptedServer>();
-        m_f = std::make_unique<SyncFixture>(QUrl(m_server->baseUrl()), [this] {
+        m_server = std::make_unique<CaptureServer>();
+        m_server->status = 404; // a path without a scripted reply left
+        m_server->body = R"({"error": "nothing scripted"})";
+        m_f = std::make_unique<SyncFixture>(m_server->baseUrl(), [this] {
             ++m_watches;
             auto connectivity = std::make_unique<FakeConnectivity>();
             m_connectivity = connectivity.get();
@@ -147,16 +148,16 @@ private slots:
         runTask(db.queueOperation("op-1", "sale.create", Json{{"external_id", "op-1"}}));
         runTask(db.queueOperation("op-2", "inventory.adjust", Json{{"external_id", "op-2"}}));
         if (pushBody.startsWith("text:")) {
-            m_server->script("/sync/push",
-                             {pushStatus, pushBody.mid(5).toStdString(), "text/plain"});
+            m_server->script("/sync/push", CaptureServer::Reply::of(
+                                               pushStatus, pushBody.mid(5).toUtf8(), "text/plain"));
         } else {
-            m_server->scriptJson("/sync/push", pushBody.toStdString(), pushStatus);
+            m_server->scriptJson("/sync/push", pushBody.toUtf8(), pushStatus);
         }
         for (const QString& pull : pulls) {
             if (pull == "500") {
                 m_server->scriptJson("/sync/pull", R"({"error": "boom"})", 500);
             } else {
-                m_server->scriptJson("/sync/pull", pull.toStdString());
+                m_server->scriptJson("/sync/pull", pull.toUtf8());
             }
         }
 
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(m_f->heard, QList<SyncState>({SyncState::syncing, SyncState::failed}));
         const QString error = m_f->sync.lastError().value_or("");
         QVERIFY2(error.contains(reason), qPrintable(error));
-        QCOMPARE(m_server->requests("/sync/pull").size(), size_t(pulls.size()));
+        QCOMPARE(m_server->requestsTo("/sync/pull").size(), pulls.size());
 
         const auto outbox = runTask(db.pendingOperations());
         QCOMPARE(outbox.size(), size_t(2));
@@ -197,7 +198,8 @@ private slots:
                              R"({"events": [], "next_cursor": 0, "has_more": false})");
         runTask(m_f->sync.sync());
 
-        const Json sent = Json::parse(m_server->requests("/sync/push").front().body);
+        const Json sent =
+            Json::parse(m_server->requestsTo("/sync/push").front().body.toStdString());
         QCOMPARE(sent["operations"].size(), size_t(4));
         const Json& first = sent["operations"][0];
         QCOMPARE(first["operation_id"], "a");
@@ -220,7 +222,8 @@ private slots:
         m_server->scriptJson("/sync/pull",
                              R"({"events": [], "next_cursor": 0, "has_more": false})");
         runTask(m_f->sync.sync());
-        const Json resent = Json::parse(m_server->requests("/sync/push").back().body);
+        const Json resent =
+            Json::parse(m_server->requestsTo("/sync/push").back().body.toStdString());
         QCOMPARE(resent["operations"].size(), size_t(2));
         outbox = runTask(db.pendingOperations());
         QCOMPARE(outbox[0]["attempts"], 2);
@@ -243,8 +246,8 @@ private slots:
         runTask(std::move(first));
         m_f->settle();
         QCOMPARE(m_f->heard, QList<SyncState>({SyncState::syncing, SyncState::idle}));
-        QCOMPARE(m_server->requests("/sync/push").size(), size_t(1));
-        QCOMPARE(m_server->requests("/sync/pull").size(), size_t(1));
+        QCOMPARE(m_server->requestsTo("/sync/push").size(), 1);
+        QCOMPARE(m_server->requestsTo("/sync/pull").size(), 1);
 
         // Once it has finished, the next call runs anew (nothing to push now).
         m_server->scriptJson("/sync/pull",
@@ -252,8 +255,9 @@ private slots:
         runTask(m_f->sync.sync());
         m_f->settle();
         QCOMPARE(m_f->heard.size(), 4);
-        QCOMPARE(m_server->requests("/sync/push").size(), size_t(1));
-        QCOMPARE(m_server->requests("/sync/pull").back().query["after"], std::string("3"));
+        QCOMPARE(m_server->requestsTo("/sync/push").size(), 1);
+        QCOMPARE(m_server->requestsTo("/sync/pull").back().query().queryItemValue("after"),
+                 QStringLiteral("3"));
     }
 
     void emptyOutboxPullsOnly() {
@@ -274,14 +278,15 @@ private slots:
               {{"entity_type", "product"}, {"action", "updated"}, {"payload", inactive}}}},
             {"next_cursor", 12},
             {"has_more", false}};
-        m_server->scriptJson("/sync/pull", reply.dump());
+        m_server->scriptJson("/sync/pull", QByteArray::fromStdString(reply.dump()));
         runTask(m_f->sync.sync());
         m_f->settle();
 
         QCOMPARE(m_f->heard, QList<SyncState>({SyncState::syncing, SyncState::idle}));
         QVERIFY(!m_f->sync.lastError());
-        QVERIFY(m_server->requests("/sync/push").empty());
-        QCOMPARE(m_server->requests("/sync/pull").front().query["after"], std::string("0"));
+        QVERIFY(m_server->requestsTo("/sync/push").isEmpty());
+        QCOMPARE(m_server->requestsTo("/sync/pull").front().query().queryItemValue("after"),
+                 QStringLiteral("0"));
         QCOMPARE(runTask(db.setting("sync_cursor")), std::optional<QString>("12"));
         const auto listed = runTask(db.products());
         QCOMPARE(listed.size(), size_t(2)); // "Kept" (not deleted) and "Salt"; p2 is inactive
@@ -303,6 +308,23 @@ private slots:
         QCOMPARE(runTask(f.database.setting("sync_cursor")), std::nullopt); // no pull
     }
 
+    // The engine goes (with the root) while a synchronisation waits for the server: the late
+    // reply touches nothing, and whoever waited for the synchronisation is released.
+    void engineGoneDuringASync() {
+        CaptureServer::Reply page;
+        page.body = R"({"events": [], "next_cursor": 9, "has_more": false})";
+        page.delay = std::chrono::milliseconds(300);
+        m_server->script("/sync/pull", page);
+        auto sync = std::make_unique<SyncService>(m_f->api, m_f->database,
+                                                  SyncService::ConnectivityFactory{});
+        auto running = sync->sync();
+        QTRY_COMPARE(m_server->requestsTo("/sync/pull").size(), 1);
+        sync.reset();
+        QTest::qWait(600); // past the reply
+        QTRY_VERIFY(running.isReady());
+        QCOMPARE(runTask(m_f->database.setting("sync_cursor")), std::nullopt);
+    }
+
     void connectivityNotificationsStartSyncs() {
         m_f->sync.start();
         m_f->sync.start();
@@ -312,14 +334,14 @@ private slots:
         m_connectivity->send({"wifi", "none"});
         m_f->settle();
         QVERIFY(m_f->heard.isEmpty());
-        QVERIFY(m_server->requests().empty());
+        QVERIFY(m_server->requests.isEmpty());
 
         m_server->scriptJson("/sync/pull",
                              R"({"events": [], "next_cursor": 1, "has_more": false})");
         m_connectivity->send({"wifi"});
         m_connectivity->send({"ethernet"}); // joins the run the first one started
         QTRY_COMPARE(m_f->heard, QList<SyncState>({SyncState::syncing, SyncState::idle}));
-        QCOMPARE(m_server->requests("/sync/pull").size(), size_t(1));
+        QCOMPARE(m_server->requestsTo("/sync/pull").size(), 1);
 
         // dispose stops the watch.
         const QPointer<FakeConnectivity> watch = m_connectivity;
@@ -328,13 +350,7 @@ private slots:
     }
 
 private:
-    static int closedPort() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort(); // closed again when `probe` goes
-    }
-
-    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<CaptureServer> m_server;
     std::unique_ptr<SyncFixture> m_f;
     FakeConnectivity* m_connectivity = nullptr;
     int m_watches = 0;

@@ -1,5 +1,6 @@
 // The sync engine against the real stand-in server over HTTPS: paging, rejected operations sent
-// again, and the server going away.
+// again, the outbox draining past refused operations and past one batch, and the server going
+// away.
 #include "../database/json_qtest.h"
 #include "sync_fixture.h"
 
@@ -16,6 +17,22 @@ Json adjustment(const QString& id, const std::string& productId, double delta) {
             {"quantity_delta", delta},
             {"movement_type", delta < 0 ? "removed" : "received"},
             {"reason", "counted"}};
+}
+
+Json sale(const QString& id, const std::string& productId, double price) {
+    return {{"external_id", id.toStdString()},
+            {"items", {{{"product_id", productId}, {"quantity", 1}, {"unit_price", price}}}},
+            {"payment_method", "cash"},
+            {"client_created_at", "2024-05-01T09:30:00Z"}};
+}
+
+double stockOf(LocalDatabase& db, const std::string& productId) {
+    for (const Json& p : runTask(db.products())) {
+        if (p["id"] == productId) {
+            return p["stock_quantity"].get<double>();
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -94,6 +111,74 @@ private slots:
         outbox = runTask(db.pendingOperations());
         QCOMPARE(outbox.size(), size_t(1));
         QCOMPARE(outbox[0]["attempts"], 2);
+    }
+
+    // A full batch of operations the server refuses for good sits at the head of the outbox: a
+    // sale queued after them still goes out with the next synchronisation.
+    void refusedOperationsDoNotBlockTheOutbox() {
+        StandInServer server;
+        QVERIFY(server.start());
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("cashier", "cashier123"));
+        runTask(f.sync.sync());
+        const Json product = runTask(f.database.products()).front();
+        const std::string productId = product["id"].get<std::string>();
+        const double stock = product["stock_quantity"].get<double>();
+
+        auto& db = f.database;
+        const int refused = int(LocalDatabase::outboxBatchSize);
+        DatabaseBatch queued;
+        for (int i = 0; i < refused; ++i) {
+            const QString id = QStringLiteral("gone-%1").arg(i, 3, 10, QChar('0'));
+            queued.queueOperation(id, "inventory.adjust", adjustment(id, "removed-product", -1));
+        }
+        runTask(db.transaction(std::move(queued)));
+        runTask(f.sync.sync());
+        QCOMPARE(runTask(db.pendingOperationCount()), qint64(refused));
+
+        runTask(db.queueOperation("sale-1", "sale.create", sale("sale-1", productId, 25)));
+        runTask(f.sync.sync());
+        QVERIFY(!f.sync.lastError());
+        const auto outbox = f.outboxIds();
+        QCOMPARE(outbox.size(), size_t(refused));
+        QVERIFY(std::find(outbox.begin(), outbox.end(), QStringLiteral("sale-1")) == outbox.end());
+        QCOMPARE(stockOf(db, productId), stock - 1); // the server applied the sale
+        // The refused ones still went out with the room the batch had left (199 of them), and, as
+        // that full batch made progress, all 200 again in the synchronisation that followed.
+        const auto pending = runTask(db.pendingOperations());
+        QCOMPARE(pending.front()["attempts"], 3);
+        QCOMPARE(pending.back()["operation_id"], "gone-199");
+        QCOMPARE(pending.back()["attempts"], 2);
+    }
+
+    // A backlog longer than one batch reaches the server after one trigger, one batch per
+    // synchronisation.
+    void backlogDrainsAfterOneTrigger() {
+        StandInServer server;
+        QVERIFY(server.start());
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("cashier", "cashier123"));
+        runTask(f.sync.sync());
+        const Json product = runTask(f.database.products()).front();
+        const std::string productId = product["id"].get<std::string>();
+        const double stock = product["stock_quantity"].get<double>();
+        f.settle();
+        f.heard.clear();
+
+        DatabaseBatch queued;
+        for (int i = 0; i < 450; ++i) {
+            const QString id = QStringLiteral("adj-%1").arg(i, 3, 10, QChar('0'));
+            queued.queueOperation(id, "inventory.adjust", adjustment(id, productId, 1));
+        }
+        runTask(f.database.transaction(std::move(queued)));
+        runTask(f.sync.sync());
+        f.settle();
+        QVERIFY(!f.sync.lastError());
+        QCOMPARE(runTask(f.database.pendingOperationCount()), qint64(0));
+        QCOMPARE(stockOf(f.database, productId), stock + 450);
+        // 200, 200, then 50: not full, so no fourth.
+        QCOMPARE(f.heard, QList<SyncState>({SyncState::syncing, SyncState::idle, SyncState::syncing,
+                                            SyncState::idle, SyncState::syncing, SyncState::idle}));
     }
 
     void serverGoneIsOffline() {

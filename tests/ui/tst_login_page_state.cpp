@@ -165,17 +165,23 @@ private slots:
         QCOMPARE(state.errorText(), failure);
     }
 
-    // The screen goes away while its attempt runs: the late outcome touches nothing.
+    // The screen goes away while its attempt runs: the attempt still ends in the client (the
+    // token is stored), and its late outcome touches nothing of the screen (a crash here is the
+    // failure).
     void screenGoneDuringAnAttempt() {
-        CaptureServer silent(true);
-        auto api = clientFor(loopbackConfig(silent.port(), std::chrono::milliseconds(300)));
+        CaptureServer slow;
+        slow.delay = std::chrono::milliseconds(300);
+        slow.body = R"({"access_token":"late.token.here"})";
+        auto api = clientFor(slow.config());
         auto* state = new LoginPageState;
         state->setApi(api.get());
         state->submit();
         QVERIFY(state->busy());
-        QTest::qWait(50);
+        QTRY_COMPARE(slow.requests.size(), 1);
         delete state;
-        QTest::qWait(800); // past the time-out; a crash here is the failure
+        QTRY_COMPARE(tokens.values.value(QStringLiteral("access_token")),
+                     QStringLiteral("late.token.here"));
+        QTest::qWait(100);
     }
 
     void passwordVisibilityTogglesWhileBusy() {
