@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "core/number_text.h"
 
 #include <QtTest>
 #include <limits>
@@ -36,17 +36,28 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("whole");
         QTest::addColumn<QString>("money");
-        QTest::newRow("2.5 up") << 2.5 << "3" << "UGX 3";
-        QTest::newRow("-0.5 away from zero") << -0.5 << "-1" << "UGX -1";
-        QTest::newRow("-0.4 to zero") << -0.4 << "0" << "UGX 0";
-        QTest::newRow("12500.5") << 12500.5 << "12501" << "UGX 12,501";
-        QTest::newRow("10.5") << 10.5 << "11" << "UGX 11";
-        QTest::newRow("thousand") << 1000.0 << "1000" << "UGX 1,000";
-        QTest::newRow("under a thousand") << 999.4 << "999" << "UGX 999";
-        QTest::newRow("million") << 1234567.5 << "1234568" << "UGX 1,234,568";
-        QTest::newRow("negative grouped") << -1234567.0 << "-1234567" << "UGX -1,234,567";
-        QTest::newRow("past a billion") << 12345678901.0 << "12345678901" << "UGX 12,345,678,901";
-        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0" << "UGX 0";
+        QTest::newRow("2.5 up") << 2.5 << "3"
+                                << "UGX 3";
+        QTest::newRow("-0.5 away from zero") << -0.5 << "-1"
+                                             << "UGX -1";
+        QTest::newRow("-0.4 to zero") << -0.4 << "0"
+                                      << "UGX 0";
+        QTest::newRow("12500.5") << 12500.5 << "12501"
+                                 << "UGX 12,501";
+        QTest::newRow("10.5") << 10.5 << "11"
+                              << "UGX 11";
+        QTest::newRow("thousand") << 1000.0 << "1000"
+                                  << "UGX 1,000";
+        QTest::newRow("under a thousand") << 999.4 << "999"
+                                          << "UGX 999";
+        QTest::newRow("million") << 1234567.5 << "1234568"
+                                 << "UGX 1,234,568";
+        QTest::newRow("negative grouped") << -1234567.0 << "-1234567"
+                                          << "UGX -1,234,567";
+        QTest::newRow("past a billion") << 12345678901.0 << "12345678901"
+                                        << "UGX 12,345,678,901";
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0"
+                                   << "UGX 0";
     }
     void rounding() {
         QFETCH(double, value);
