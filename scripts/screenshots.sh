@@ -25,6 +25,10 @@ gallery=qrc:/Ostrel/core/GalleryPage.qml
 
 shot "$login" 1280x800 login-wide.png
 shot "$login" 1280x700 login-compact.png
+# Near the wide breakpoint the feature panel is at its most crowded.
+shot "$login" 900x700 login-900x700.png
+shot "$login" 900x800 login-900x800.png
+shot "$login" 1000x760 login-1000x760.png
 shot "$login" 420x860 login-narrow.png
 shot "$login" 420x1500 login-narrow-full.png
 shot "$gallery" 1280x800 gallery.png

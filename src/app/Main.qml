@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ostrel
 
 // The root: a progress indicator while the stored sign-in is checked, then the sign-in screen or
@@ -30,9 +29,8 @@ AppWindow {
         id: progressScreen
         Item {
             objectName: "progressScreen"
-            BusyIndicator {
+            CircularProgress {
                 anchors.centerIn: parent
-                running: true
             }
         }
     }

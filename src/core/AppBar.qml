@@ -1,14 +1,20 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls.Material.impl
 import Ostrel
 
-// The flat top app bar: optional leading item, title, and action items on the right. It has the
-// screen's own colour and no shadow.
+// The top app bar: optional leading item, title, and action items on the right. By the theme it
+// has the screen's own colour, ink title and icons, and no shadow.
 Rectangle {
     id: bar
 
     property string title
     property int titleWeight: Font.Normal
+    // The title's and the icon buttons' colour (icon buttons placed straight in `leading` or among
+    // the actions take it unless they set their own `iconColor`).
+    property color foreground: AppTheme.light.appBarForeground
+    // Shadow depth; 0 draws the bar flat.
+    property int elevation: AppTheme.light.appBarElevation
     // An item before the title, typically an IconButton (navigation or close).
     property alias leading: leadingSlot.data
     // Items at the right end, in order.
@@ -17,6 +23,8 @@ Rectangle {
     implicitHeight: 64
     implicitWidth: 360
     color: AppTheme.light.appBarBackground
+    layer.enabled: elevation > 0
+    layer.effect: ElevationEffect { elevation: bar.elevation }
 
     RowLayout {
         anchors.fill: parent
@@ -26,6 +34,8 @@ Rectangle {
 
         Item {
             id: leadingSlot
+            // Read by the IconButtons placed here.
+            readonly property color contentColor: bar.foreground
             visible: children.length > 0
             Layout.preferredWidth: childrenRect.width
             Layout.preferredHeight: childrenRect.height
@@ -35,13 +45,15 @@ Rectangle {
             text: bar.title
             textStyle: "titleLarge"
             font.weight: bar.titleWeight
-            color: AppTheme.light.appBarForeground
+            color: bar.foreground
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
             maximumLineCount: 1
         }
         Row {
             id: actionRow
+            // Read by the IconButtons placed here.
+            readonly property color contentColor: bar.foreground
             spacing: 0
         }
     }

@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
+import QtQuick.Controls.Material.impl
 import Ostrel
 
-// A white card without elevation or outer margin. Children go inside; `padding` is 0 unless
-// set. With `interactive` it shows hover and press and emits clicked().
+// A card in the theme's look (white, no elevation, no outer margin). Children go inside;
+// `padding` is 0 unless set. With `interactive` it shows hover and press and emits clicked().
 T.Pane {
     id: control
 
@@ -13,18 +15,27 @@ T.Pane {
     property color color: variant === "filled" ? AppTheme.light.surfaceContainerHighest
                                                : AppTheme.light.cardColor
     property real radius: AppTheme.light.cardRadius
+    // The outline of the "outlined" variant.
+    property color borderColor: AppTheme.light.outlineVariant
+    // Shadow depth; 0 draws the card flat.
+    property int elevation: AppTheme.light.cardElevation
+    // The space kept around the card inside a layout (its Layout margins).
+    property real margin: AppTheme.light.cardMargin
 
     signal clicked()
 
     padding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    Layout.margins: margin
 
     background: Rectangle {
         color: control.color
         radius: control.radius
         border.width: control.variant === "outlined" ? 1 : 0
-        border.color: AppTheme.light.outlineVariant
+        border.color: control.borderColor
+        layer.enabled: control.elevation > 0
+        layer.effect: ElevationEffect { elevation: control.elevation }
 
         StateLayer {
             anchors.fill: parent

@@ -14,7 +14,7 @@ T.AbstractButton {
     property string tooltip
 
     readonly property var _t: AppTheme.light
-    readonly property color _contentColor: !enabled ? Qt.rgba(_t.onSurface.r, _t.onSurface.g, _t.onSurface.b, 0.38)
+    readonly property color _contentColor: !enabled ? _t.disabledContent
                                         : selected ? _t.onSecondaryContainer : _t.onSurfaceVariant
     readonly property string _leading: selected && showCheckmark ? "check" : iconName
 
@@ -61,8 +61,7 @@ T.AbstractButton {
         radius: 8
         color: control.selected ? control._t.secondaryContainer : "transparent"
         border.width: control.selected ? 0 : 1
-        border.color: control.enabled ? control._t.outlineVariant
-                                      : Qt.rgba(control._t.onSurface.r, control._t.onSurface.g, control._t.onSurface.b, 0.12)
+        border.color: control.enabled ? control._t.outlineVariant : control._t.disabledContainer
         StateLayer {
             anchors.fill: parent
             radius: parent.radius

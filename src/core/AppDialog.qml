@@ -77,8 +77,5 @@ T.Dialog {
         color: AppTheme.light.surfaceContainerHigh
     }
 
-    T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.32)
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-    }
+    T.Overlay.modal: ModalBackdrop {}
 }

@@ -32,8 +32,7 @@ T.MenuItem {
             Text {
                 text: control.text
                 font: control.font
-                color: control.enabled ? AppTheme.light.onSurface
-                                       : Qt.rgba(AppTheme.light.onSurface.r, AppTheme.light.onSurface.g, AppTheme.light.onSurface.b, 0.38)
+                color: control.enabled ? AppTheme.light.onSurface : AppTheme.light.disabledContent
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

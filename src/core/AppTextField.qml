@@ -24,6 +24,12 @@ FocusScope {
     property alias horizontalAlignment: input.horizontalAlignment
     // The inner text input, for tests and for selection.
     property alias input: input
+    // The theme's field settings, per field if needed: a filled background, the dense (48-pixel)
+    // height, and a label that floats into the outline (otherwise it is a placeholder that gives
+    // way to the text).
+    property bool filled: _t.fieldFilled
+    property bool dense: _t.fieldDense
+    property bool labelFloats: _t.fieldLabelFloats
 
     signal accepted()
     // The user changed the text (not a change made by a binding).
@@ -31,9 +37,10 @@ FocusScope {
 
     readonly property var _t: AppTheme.light
     readonly property bool _focused: input.activeFocus
-    readonly property bool _floating: _focused || input.text.length > 0 || input.preeditText.length > 0
+    readonly property bool _empty: input.text.length === 0 && input.preeditText.length === 0
+    readonly property bool _floating: labelFloats && (_focused || !_empty)
     readonly property bool _hasError: errorText !== ""
-    readonly property real _fieldHeight: _t.fieldHeight
+    readonly property real _fieldHeight: dense ? 48 : _t.fieldHeight
     readonly property color _accent: _hasError ? _t.error : _t.primary
     readonly property real _contentLeft: leadingIcon !== "" ? 48 : 16
     readonly property real _contentRight: trailingSlot.children.length > 0 ? 52 : 16
@@ -48,11 +55,14 @@ FocusScope {
         width: parent.width
         height: root._fieldHeight
         radius: root._t.fieldRadius
-        fillColor: root._t.fieldFill
+        fillColor: root.filled ? root._t.fieldFill : "transparent"
+        // At rest an editable field has the enabled outline; a read-only one (a drop-down) the
+        // plain outline.
         strokeColor: !root.enabled ? root._t.fieldDisabledBorderColor
                    : root._hasError ? root._t.fieldErrorBorderColor
                    : root._focused ? root._t.fieldFocusedBorderColor
-                   : root._t.fieldBorderColor
+                   : root.readOnly ? root._t.fieldBorderColor
+                   : root._t.fieldEnabledBorderColor
         strokeWidth: root._focused || root._hasError ? root._t.fieldFocusedBorderWidth
                                                      : root._t.fieldBorderWidth
         gapStart: 12
@@ -76,7 +86,7 @@ FocusScope {
     // The label: inside the field while empty and unfocused, small on the outline otherwise.
     Text {
         id: floatingLabel
-        visible: root.label !== ""
+        visible: root.label !== "" && (root.labelFloats || root._empty)
         text: root.label
         transformOrigin: Item.Left
         scale: root._floating ? 0.75 : 1
@@ -97,8 +107,7 @@ FocusScope {
         anchors.left: input.left
         anchors.right: input.right
         anchors.verticalCenter: input.verticalCenter
-        visible: input.text.length === 0 && input.preeditText.length === 0
-                 && (root.label === "" || root._focused)
+        visible: root._empty && (root.label === "" || root._floating)
         text: root.hint
         elide: Text.ElideRight
         color: root._t.onSurfaceVariant

@@ -11,7 +11,7 @@ T.Popup {
     property real maxHeightFraction: 0.9
     default property alias content: body.data
 
-    readonly property real _dragOffset: Math.max(0, handleDrag.translation.y)
+    readonly property real _dragOffset: Math.max(0, sheetBackground.drag.translation.y)
 
     parent: T.Overlay.overlay
     modal: true
@@ -22,7 +22,7 @@ T.Popup {
     height: parent ? Math.min(implicitHeight, parent.height * maxHeightFraction) : implicitHeight
     y: parent ? parent.height - height + _dragOffset : 0
     padding: 0
-    topPadding: 28
+    topPadding: sheetBackground.handleStripHeight
     implicitHeight: topPadding + body.childrenRect.height + 16
 
     enter: Transition {
@@ -32,32 +32,13 @@ T.Popup {
         NumberAnimation { property: "y"; to: control.parent.height; duration: 200; easing.type: Easing.InCubic }
     }
 
-    background: Item {
-        // Taller than the sheet so only the top corners show rounded.
-        Rectangle {
-            width: parent.width
-            height: parent.height + 28
-            radius: 28
-            color: AppTheme.light.surfaceContainerLow
-        }
-        Rectangle {
-            objectName: "dragHandle"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 10
-            width: 32
-            height: 4
-            radius: 2
-            color: Qt.rgba(AppTheme.light.onSurfaceVariant.r, AppTheme.light.onSurfaceVariant.g,
-                           AppTheme.light.onSurfaceVariant.b, 0.4)
-        }
-        Item {
-            width: parent.width
-            height: 28
-            DragHandler {
-                id: handleDrag
-                target: null
-                xAxis.enabled: false
-                onActiveChanged: if (!active && translation.y > control.height * 0.25) control.close()
+    background: SheetBackground {
+        id: sheetBackground
+        Connections {
+            target: sheetBackground.drag
+            function onActiveChanged() {
+                if (!sheetBackground.drag.active && sheetBackground.drag.translation.y > control.height * 0.25)
+                    control.close();
             }
         }
     }
@@ -73,8 +54,5 @@ T.Popup {
         }
     }
 
-    T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.32)
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-    }
+    T.Overlay.modal: ModalBackdrop {}
 }

@@ -56,7 +56,7 @@ T.Dialog {
         color: AppTheme.light.surfaceContainerHigh
     }
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
+    T.Overlay.modal: ModalBackdrop {}
 
     contentItem: ColumnLayout {
         spacing: 0
@@ -152,7 +152,7 @@ T.Dialog {
                     text: cell.model.day
                     textStyle: "bodyLarge"
                     color: cell.selected ? AppTheme.light.onPrimary
-                         : !cell.allowed ? Qt.rgba(AppTheme.light.onSurface.r, AppTheme.light.onSurface.g, AppTheme.light.onSurface.b, 0.38)
+                         : !cell.allowed ? AppTheme.light.disabledContent
                          : cell.model.today ? AppTheme.light.primary : AppTheme.light.onSurface
                 }
             }

@@ -22,15 +22,20 @@ T.Popup {
     readonly property real _windowHeight: parent ? parent.height : 0
     property real _dragStartFraction: fraction
 
-    function _dragTo(translationY) {
-        const wanted = _dragStartFraction - translationY / _windowHeight;
-        fraction = Math.min(maxFraction, Math.max(minFraction - 0.2, wanted));
-    }
-    function _release() {
-        if (fraction < minFraction - 0.1)
+    // Both drag handlers (the handle strip and, until the sheet is fully up, the content) move it.
+    function _dragActiveChanged(handler) {
+        if (handler.active)
+            _dragStartFraction = fraction;
+        else if (fraction < minFraction - 0.1)
             close();
         else if (fraction < minFraction)
             fraction = minFraction;
+    }
+    function _dragMoved(handler) {
+        if (!handler.active)
+            return;
+        const wanted = _dragStartFraction - handler.translation.y / _windowHeight;
+        fraction = Math.min(maxFraction, Math.max(minFraction - 0.2, wanted));
     }
 
     parent: T.Overlay.overlay
@@ -42,7 +47,7 @@ T.Popup {
     height: _windowHeight * fraction
     y: _windowHeight - height
     padding: 0
-    topPadding: 28
+    topPadding: sheetBackground.handleStripHeight
     onAboutToShow: fraction = initialFraction
 
     enter: Transition {
@@ -52,32 +57,12 @@ T.Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
     }
 
-    background: Item {
-        Rectangle {
-            width: parent.width
-            height: parent.height + 28
-            radius: 28
-            color: AppTheme.light.surfaceContainerLow
-        }
-        Rectangle {
-            objectName: "dragHandle"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 10
-            width: 32
-            height: 4
-            radius: 2
-            color: Qt.rgba(AppTheme.light.onSurfaceVariant.r, AppTheme.light.onSurfaceVariant.g,
-                           AppTheme.light.onSurfaceVariant.b, 0.4)
-        }
-        Item {
-            width: parent.width
-            height: 28
-            DragHandler {
-                target: null
-                xAxis.enabled: false
-                onActiveChanged: active ? control._dragStartFraction = control.fraction : control._release()
-                onTranslationChanged: if (active) control._dragTo(translation.y)
-            }
+    background: SheetBackground {
+        id: sheetBackground
+        Connections {
+            target: sheetBackground.drag
+            function onActiveChanged() { control._dragActiveChanged(sheetBackground.drag) }
+            function onTranslationChanged() { control._dragMoved(sheetBackground.drag) }
         }
     }
 
@@ -101,13 +86,10 @@ T.Popup {
             target: null
             xAxis.enabled: false
             enabled: !scroller.interactive
-            onActiveChanged: active ? control._dragStartFraction = control.fraction : control._release()
-            onTranslationChanged: if (active) control._dragTo(translation.y)
+            onActiveChanged: control._dragActiveChanged(sheetDrag)
+            onTranslationChanged: control._dragMoved(sheetDrag)
         }
     }
 
-    T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.32)
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-    }
+    T.Overlay.modal: ModalBackdrop {}
 }

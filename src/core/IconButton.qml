@@ -13,23 +13,28 @@ T.Button {
     property string selectedIconName
     property bool selected: false
     property string tooltip
-    // Overrides the icon colour of the standard variant (for example white on a dark notice).
-    property color iconColor: _t.onSurfaceVariant
+    // The icon colour of the standard and outlined variants. By default it is the content colour
+    // of the slot the button sits in when that offers one (the app bar's ink), otherwise the
+    // scheme's on-surface-variant; set it to override (for example white on a dark notice).
+    property color iconColor: parent && parent.contentColor !== undefined ? parent.contentColor
+                                                                           : _t.onSurfaceVariant
     property real iconSize: 24
 
     readonly property var _t: AppTheme.light
-    readonly property color _disabledColor: Qt.rgba(_t.onSurface.r, _t.onSurface.g, _t.onSurface.b, 0.38)
-    readonly property color _contentColor: !enabled ? _disabledColor
-                                        : variant === "filled" ? _t.onPrimary
-                                        : variant === "tonal" ? _t.onSecondaryContainer
-                                        : selected ? _t.primary
-                                        : iconColor
+    readonly property color _contentColor: colors.content
 
     implicitWidth: 40
     implicitHeight: 40
     padding: 8
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+
+    ButtonColors {
+        id: colors
+        variant: control.variant
+        enabled: control.enabled
+        plainContent: control.selected ? control._t.primary : control.iconColor
+    }
 
     contentItem: AppIcon {
         name: control.selected && control.selectedIconName !== "" ? control.selectedIconName
@@ -42,11 +47,9 @@ T.Button {
         implicitWidth: 40
         implicitHeight: 40
         radius: width / 2
-        color: control.variant === "filled" ? (control.enabled ? control._t.primary : Qt.rgba(control._t.onSurface.r, control._t.onSurface.g, control._t.onSurface.b, 0.12))
-             : control.variant === "tonal" ? (control.enabled ? control._t.secondaryContainer : Qt.rgba(control._t.onSurface.r, control._t.onSurface.g, control._t.onSurface.b, 0.12))
-             : "transparent"
-        border.width: control.variant === "outlined" ? 1 : 0
-        border.color: control._t.outline
+        color: colors.container
+        border.width: colors.borderWidth
+        border.color: colors.border
 
         StateLayer {
             anchors.fill: parent

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.Material
 import Ostrel
 
 // The common button of the kit: a 40-pixel pill with a label and an optional leading icon.
@@ -12,20 +11,18 @@ T.Button {
     property string variant: "filled"
     // Ligature name of a leading icon; none when empty.
     property string iconName
-    // While busy the button is disabled and shows a small progress circle instead of its label.
+    // While busy the button is disabled and shows a small progress circle instead of its label,
+    // whatever its `enabled` says: a second press must not start the action twice.
     property bool busy: false
     // Tooltip shown on hover; none when empty.
     property string tooltip
 
     readonly property var _t: AppTheme.light
-    readonly property bool _filled: variant === "filled"
-    readonly property bool _tonal: variant === "tonal"
-    readonly property color _contentColor: !enabled ? Qt.rgba(_t.onSurface.r, _t.onSurface.g, _t.onSurface.b, 0.38)
-                                        : _filled ? _t.onPrimary
-                                        : _tonal ? _t.onSecondaryContainer
-                                        : _t.primary
+    readonly property color _contentColor: colors.content
+    // A binding rather than a plain `true`, so the busy guard below restores a binding.
+    readonly property bool _enabledByDefault: true
 
-    enabled: !busy
+    enabled: _enabledByDefault
     implicitHeight: 40
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: variant === "text" ? 12 : (iconName !== "" ? 16 : 24)
@@ -35,6 +32,23 @@ T.Button {
     font.weight: Font.Medium
     font.capitalization: Font.MixedCase
     hoverEnabled: true
+
+    // Busy wins over any `enabled` a screen sets; the screen's own binding or value comes back
+    // when busy ends.
+    Binding {
+        target: control
+        property: "enabled"
+        value: false
+        when: control.busy
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+
+    ButtonColors {
+        id: colors
+        variant: control.variant
+        enabled: control.enabled
+        plainContent: control._t.primary
+    }
 
     contentItem: Item {
         implicitWidth: control.busy ? 20 : row.implicitWidth
@@ -70,17 +84,13 @@ T.Button {
     }
 
     background: Rectangle {
+        objectName: "buttonBackground"
         implicitHeight: 40
-        radius: height / 2
-        color: !control.enabled ? (control._filled || control._tonal
-                                   ? Qt.rgba(control._t.onSurface.r, control._t.onSurface.g, control._t.onSurface.b, 0.12)
-                                   : "transparent")
-             : control._filled ? control._t.primary
-             : control._tonal ? control._t.secondaryContainer
-             : "transparent"
-        border.width: control.variant === "outlined" ? 1 : 0
-        border.color: control.enabled ? control._t.outline
-                                      : Qt.rgba(control._t.onSurface.r, control._t.onSurface.g, control._t.onSurface.b, 0.12)
+        // Material 3 buttons are pills; earlier generations had small rounded corners.
+        radius: control._t.materialGeneration >= 3 ? height / 2 : 4
+        color: colors.container
+        border.width: colors.borderWidth
+        border.color: colors.border
 
         StateLayer {
             anchors.fill: parent

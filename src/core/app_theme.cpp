@@ -5,6 +5,11 @@ constexpr QRgb seedGreen = 0xFF087A52;
 constexpr QRgb surfaceGrey = 0xFFF5F7F4;
 constexpr QRgb inkColor = 0xFF17211B;
 constexpr QRgb fieldOutline = 0xFFD9E1DC;
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
 } // namespace
 
 ThemeData AppTheme::buildLight() {
@@ -18,6 +23,12 @@ ThemeData AppTheme::buildLight() {
     t.materialGeneration = 3;
     t.fontFamily = QStringLiteral("Roboto");
     t.iconFontFamily = QStringLiteral("Material Icons");
+
+    // Material's disabled state: content at 38 % and containers at 12 % of the text colour; the
+    // scrim at 32 % behind modal dialogs and sheets.
+    t.disabledContent = withAlpha(t.onSurface, 0.38);
+    t.disabledContainer = withAlpha(t.onSurface, 0.12);
+    t.backdrop = withAlpha(t.scrim, 0.32);
 
     // Flat app bar in the screen's own colour.
     t.appBarBackground = QColor::fromRgba(surfaceGrey);
@@ -39,8 +50,7 @@ ThemeData AppTheme::buildLight() {
     t.fieldFocusedBorderColor = t.primary;
     t.fieldFocusedBorderWidth = 2;
     t.fieldErrorBorderColor = t.error;
-    t.fieldDisabledBorderColor = QColor(t.onSurface.red(), t.onSurface.green(), t.onSurface.blue(),
-                                        31); // 12 % of the text colour
+    t.fieldDisabledBorderColor = t.disabledContainer;
     t.fieldLabelFloats = true;
     t.fieldDense = false;
     t.fieldHeight = 56;

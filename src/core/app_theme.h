@@ -55,6 +55,11 @@ struct ThemeData : ColorScheme {
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily MEMBER iconFontFamily CONSTANT)
 
+    // States shared by every control: disabled content and containers, the modal backdrop.
+    Q_PROPERTY(QColor disabledContent MEMBER disabledContent CONSTANT)
+    Q_PROPERTY(QColor disabledContainer MEMBER disabledContainer CONSTANT)
+    Q_PROPERTY(QColor backdrop MEMBER backdrop CONSTANT)
+
     // App bar.
     Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground CONSTANT)
     Q_PROPERTY(QColor appBarForeground MEMBER appBarForeground CONSTANT)
@@ -85,6 +90,8 @@ public:
     QColor seed, ink, background;
     int materialGeneration = 3;
     QString fontFamily, iconFontFamily;
+
+    QColor disabledContent, disabledContainer, backdrop;
 
     QColor appBarBackground, appBarForeground;
     int appBarElevation = 0;

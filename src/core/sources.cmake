@@ -21,6 +21,7 @@ list(APPEND OSTREL_QML_FILES
   core/AppToolTip.qml
   core/AppWindow.qml
   core/BottomSheet.qml
+  core/ButtonColors.qml
   core/CircularProgress.qml
   core/DatePickerDialog.qml
   core/DraggableSheet.qml
@@ -33,12 +34,14 @@ list(APPEND OSTREL_QML_FILES
   core/IconButton.qml
   core/KitButton.qml
   core/LinearProgress.qml
+  core/ModalBackdrop.qml
   core/NavigationBar.qml
   core/NotchedOutline.qml
   core/OutlinedButton.qml
   core/OverlayNotice.qml
   core/RefreshableList.qml
   core/SegmentedButtons.qml
+  core/SheetBackground.qml
   core/SnackBarHost.qml
   core/StateLayer.qml
   core/TextButton.qml

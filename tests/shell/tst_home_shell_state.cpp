@@ -26,11 +26,32 @@ std::unique_ptr<Connectivity> quietConnectivity() {
     return std::make_unique<Connectivity>();
 }
 
-// The shell's services around a server at `port`, and a shell state given them.
+// The real credential store, except that removing fails as a locked or refusing store does: a
+// fault the test keyring cannot be made to show on demand.
+class StoreThatCannotRemove : public TokenStore {
+public:
+    explicit StoreThatCannotRemove(TokenStore& real) : m_real(real) {}
+    QCoro::Task<std::optional<QString>> read(QString name) override {
+        return m_real.read(std::move(name));
+    }
+    QCoro::Task<void> write(QString name, QString value) override {
+        return m_real.write(std::move(name), std::move(value));
+    }
+    QCoro::Task<void> remove(QString) override {
+        throw TokenStoreError("The credential store refused to remove the entry.");
+        co_return;
+    }
+
+private:
+    TokenStore& m_real;
+};
+
+// The shell's services around a server at `port`, and a shell state given them; `tokens` replaces
+// the test's own credential store.
 struct Services {
-    explicit Services(int port)
-        : api(env.tokens, env.preferences, configAt(port)), database(folder.path()),
-          sync(api, database, quietConnectivity) {}
+    explicit Services(int port, TokenStore* tokens = nullptr)
+        : api(tokens ? *tokens : env.tokens, env.preferences, configAt(port)),
+          database(folder.path()), sync(api, database, quietConnectivity) {}
     // The engine's run must not outlive the database it writes to.
     ~Services() {
         (void)QTest::qWaitFor([this] { return !sync.isRunning(); }, 10000);
@@ -147,6 +168,27 @@ private slots:
         QTRY_COMPARE(logouts.size(), 1);
         QCOMPARE(runTask(services.env.tokens.read(QStringLiteral("access_token"))), std::nullopt);
         QVERIFY(services.env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
+        QVERIFY(!SnackBar::instance()->shown());
+    }
+
+    // A store that cannot remove the token does not keep the user signed in: the shell still
+    // leaves, and says once that the saved sign-in stays on this computer.
+    void signOutLeavesWhenTheStoreCannotRemove() {
+        TestEnv env;
+        StoreThatCannotRemove tokens(env.tokens);
+        Services services(closedPort(), &tokens);
+        runTask(tokens.write(QStringLiteral("access_token"),
+                             makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
+        QSignalSpy logouts(&services.state, &HomeShellState::logoutRequested);
+        QSignalSpy messages(SnackBar::instance(), &SnackBar::changed);
+        services.startShell();
+        services.state.chooseMenuEntry(QStringLiteral("logout"));
+        QTRY_COMPARE(logouts.size(), 1);
+        QVERIFY(SnackBar::instance()->shown());
+        QCOMPARE(SnackBar::instance()->text(),
+                 QString::fromLatin1(HomeShellState::tokenNotRemovedMessage));
+        QCOMPARE(messages.size(), 1);
+        SnackBar::instance()->dismiss();
     }
 
     void areasAndMenu() {

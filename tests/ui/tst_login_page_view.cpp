@@ -27,6 +27,16 @@ void typeText(QWindow* window, const QString& text) {
 QObject* inputOf(QObject* field) {
     return field ? field->property("input").value<QObject*>() : nullptr;
 }
+// An item's rectangle in window coordinates; for a text, the lines it draws.
+QRectF sceneRect(const QQuickItem* item) {
+    qreal height = item->height();
+    if (item->metaObject()->indexOfProperty("contentHeight") >= 0)
+        height = qMax(height, item->property("contentHeight").toReal());
+    return item->mapRectToScene(QRectF(0, 0, item->width(), height));
+}
+bool inside(const QRectF& inner, const QRectF& outer) {
+    return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+}
 } // namespace
 
 class TestLoginPageView : public QObject {
@@ -82,6 +92,58 @@ private slots:
                 compactPanel ? 37 : 48);
         }
         QCOMPARE(w.findAll(QStringLiteral("featureCard")).size(), 6);
+        QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
+    }
+
+    // Near the wide breakpoint the panel is crowded: the cards' texts stay inside their cards
+    // (growing them or ending in an ellipsis), the cards stay above the platform notes, and the
+    // compact panel uses the smaller type.
+    void featureCardsKeepTheirText_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("900x700") << QSize(900, 700) << true;
+        QTest::newRow("900x800") << QSize(900, 800) << false;
+        QTest::newRow("1000x760") << QSize(1000, 760) << false;
+        QTest::newRow("1280x800") << QSize(1280, 800) << false;
+        QTest::newRow("1280x700") << QSize(1280, 700) << true;
+        QTest::newRow("narrow 420x860") << QSize(420, 860) << false;
+    }
+    void featureCardsKeepTheirText() {
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        QmlWindow w(page, size,
+                    {{QStringLiteral("testApi"), QVariant::fromValue<QObject*>(nullptr)}});
+        QVERIFY2(w.window(), qPrintable(w.warnings.join('\n')));
+        const QList<QObject*> cards = w.findAll(QStringLiteral("featureCard"));
+        QCOMPARE(cards.size(), 6);
+        const QList<QObject*> titles = w.findAll(QStringLiteral("featureTitle"));
+        const QList<QObject*> descriptions = w.findAll(QStringLiteral("featureDescription"));
+        QCOMPARE(titles.size(), 6);
+        QCOMPARE(descriptions.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const QRectF card = sceneRect(qobject_cast<QQuickItem*>(cards[i]));
+            for (QObject* text : {titles[i], descriptions[i]}) {
+                const QRectF drawn = sceneRect(qobject_cast<QQuickItem*>(text));
+                QVERIFY2(inside(drawn, card),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 leaves its card %6,%7 %8x%9")
+                                        .arg(text->property("text").toString())
+                                        .arg(drawn.x())
+                                        .arg(drawn.y())
+                                        .arg(drawn.width())
+                                        .arg(drawn.height())
+                                        .arg(card.x())
+                                        .arg(card.y())
+                                        .arg(card.width())
+                                        .arg(card.height())));
+            }
+            QCOMPARE(cards[i]->property("compact").toBool(), compact);
+            QCOMPARE(titles[i]->property("font").value<QFont>().pixelSize(), compact ? 13 : 14);
+        }
+        if (size.width() >= 900) {
+            const QRectF grid = sceneRect(w.find<QQuickItem>(QStringLiteral("featureGrid")));
+            const QRectF notes = sceneRect(w.find<QQuickItem>(QStringLiteral("platformNotes")));
+            QVERIFY(grid.bottom() <= notes.top());
+        }
         QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
     }
 

@@ -47,6 +47,23 @@ private slots:
         QCOMPARE(t.fieldEnabledBorderColor, t.fieldBorderColor);
         QVERIFY(t.fieldLabelFloats);
         QVERIFY(!t.fieldDense);
+        QCOMPARE(t.fieldHeight, 56);
+    }
+
+    // The shared state colours: Material's disabled opacities over the text colour, and the
+    // scrim behind modal popups.
+    void stateColours() {
+        const ThemeData t = AppTheme::buildLight();
+        const auto sameRgb = [](const QColor& a, const QColor& b) {
+            return a.rgb() == b.rgb();
+        };
+        QVERIFY(sameRgb(t.disabledContent, t.onSurface));
+        QCOMPARE(t.disabledContent.alpha(), 97); // 38 %
+        QVERIFY(sameRgb(t.disabledContainer, t.onSurface));
+        QCOMPARE(t.disabledContainer.alpha(), 31); // 12 %
+        QCOMPARE(t.fieldDisabledBorderColor, t.disabledContainer);
+        QVERIFY(sameRgb(t.backdrop, t.scrim));
+        QCOMPARE(t.backdrop.alpha(), 82); // 32 %
     }
 
     // Each role sits at its tone of the palette and the palettes keep the seed's hue.

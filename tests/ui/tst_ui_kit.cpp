@@ -1,6 +1,8 @@
 // The UI kit offscreen: the gallery loads cleanly and opens every popup, the text field's default
-// look and floating label, the snack-bar's timing, and the theme as QML sees it.
+// look and floating label, the snack-bar's timing, the theme as the controls draw it, busy buttons
+// and the app bar's icons.
 
+#include "core/app_theme.h"
 #include "core/snack_bar.h"
 #include "ui_test_support.h"
 
@@ -8,6 +10,14 @@
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(OstrelPlugin)
+
+namespace {
+// The colour an IconButton draws its icon in.
+QColor iconColourOf(const QObject* button) {
+    const auto* icon = button->property("contentItem").value<QQuickItem*>();
+    return icon ? icon->property("color").value<QColor>() : QColor();
+}
+} // namespace
 
 class TestUiKit : public QObject {
     Q_OBJECT
@@ -121,6 +131,175 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(label->scale(), 0.75);
         QCOMPARE(outline->property("strokeColor").value<QColor>(), QColor(0xD9, 0xE1, 0xDC));
+    }
+
+    // Busy beats `enabled` however the owner sets it: pressing a busy button twice starts nothing,
+    // and once busy ends the owner's own `enabled` applies again.
+    void busyButtonIgnoresClicks_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("full-screen dialog action") << R"(
+            FullScreenDialog {
+                objectName: "owner"; visible: true; title: "Edit"; actionText: "Save"
+                actionEnabled: true; actionBusy: true
+                property int clicks: 0
+                onActionTriggered: clicks++
+                function finishBusy() { actionBusy = false }
+            })"
+                                                   << "actionButton";
+        QTest::newRow("button with an enabled binding") << R"(
+            Item {
+                objectName: "owner"; anchors.fill: parent
+                property bool allowed: true
+                property bool working: true
+                property int clicks: 0
+                function finishBusy() { working = false }
+                FilledButton {
+                    objectName: "button"; x: 20; y: 20; text: "Save"
+                    enabled: parent.allowed; busy: parent.working
+                    onClicked: parent.clicks++
+                }
+            })"
+                                                        << "button";
+        QTest::newRow("busy from the start inside a disabled parent") << R"(
+            Item {
+                objectName: "owner"; anchors.fill: parent; enabled: false
+                property int clicks: 0
+                function finishBusy() { enabled = true; inner.busy = false }
+                TextButton {
+                    id: inner
+                    objectName: "button"; x: 20; y: 20; text: "Save"; busy: true
+                    onClicked: parent.clicks++
+                }
+            })"
+                                                                      << "button";
+    }
+    void busyButtonIgnoresClicks() {
+        QFETCH(QString, body);
+        QFETCH(QString, button);
+        QmlWindow w(body, QSize(600, 400));
+        QObject* owner = w.find(QStringLiteral("owner"));
+        QVERIFY2(owner, qPrintable(w.warnings.join('\n')));
+        auto* target = w.find<QQuickItem>(button);
+        QVERIFY(target);
+        QTRY_VERIFY(shown(target));
+        if (owner->metaObject()->indexOfProperty("opened") >= 0)
+            QTRY_VERIFY(owner->property("opened").toBool());
+        QVERIFY(!target->isEnabled());
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, centreOf(target));
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, centreOf(target));
+        QCOMPARE(owner->property("clicks").toInt(), 0);
+
+        QMetaObject::invokeMethod(owner, "finishBusy");
+        QTRY_VERIFY(target->isEnabled());
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, centreOf(target));
+        QCOMPARE(owner->property("clicks").toInt(), 1);
+        QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
+    }
+
+    // Icon buttons on an app bar (its own, and a full-screen dialog's close button) are drawn in
+    // the theme's app-bar ink; elsewhere, or with a colour of their own, they keep theirs.
+    void appBarIconsUseTheInk() {
+        QmlWindow w(QStringLiteral(R"(
+            Column {
+                width: 600
+                AppBar {
+                    width: 600; title: "Title"
+                    leading: IconButton { objectName: "leading"; iconName: "menu" }
+                    IconButton { objectName: "action"; iconName: "sync" }
+                    IconButton { objectName: "ownColour"; iconName: "close"; iconColor: "white" }
+                }
+                IconButton { objectName: "elsewhere"; iconName: "edit" }
+                FullScreenDialog { visible: true; title: "Edit" }
+            })"),
+                    QSize(600, 400));
+        const ThemeData t = AppTheme::buildLight();
+        QCOMPARE(t.appBarForeground.rgba(), 0xFF17211Bu);
+        QVERIFY2(w.find(QStringLiteral("action")), qPrintable(w.warnings.join('\n')));
+        QCOMPARE(iconColourOf(w.find(QStringLiteral("leading"))), t.appBarForeground);
+        QCOMPARE(iconColourOf(w.find(QStringLiteral("action"))), t.appBarForeground);
+        QCOMPARE(iconColourOf(w.find(QStringLiteral("ownColour"))), QColor(Qt::white));
+        QCOMPARE(iconColourOf(w.find(QStringLiteral("elsewhere"))), t.onSurfaceVariant);
+        QObject* close = w.find(QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QCOMPARE(iconColourOf(close), t.appBarForeground);
+        QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
+    }
+
+    // The theme's settings for app bars, cards, fields and buttons are what the controls use.
+    void themeReachesTheControls() {
+        QmlWindow w(QStringLiteral(R"(
+            ColumnLayout {
+                width: 400
+                spacing: 0
+                AppBar { objectName: "bar"; Layout.fillWidth: true; title: "Title" }
+                AppCard { objectName: "first"; Layout.fillWidth: true; implicitHeight: 40 }
+                AppCard { objectName: "second"; Layout.fillWidth: true; implicitHeight: 40 }
+                AppTextField { objectName: "field"; Layout.fillWidth: true; label: "Name" }
+                FilledButton { objectName: "button"; text: "Save" }
+            })"),
+                    QSize(400, 400));
+        const ThemeData t = AppTheme::buildLight();
+        auto* bar = w.find<QQuickItem>(QStringLiteral("bar"));
+        QVERIFY2(bar, qPrintable(w.warnings.join('\n')));
+        QCOMPARE(bar->property("elevation").toInt(), t.appBarElevation);
+        QCOMPARE(bar->property("color").value<QColor>(), t.appBarBackground);
+        QCOMPARE(bar->property("foreground").value<QColor>(), t.appBarForeground);
+
+        auto* first = w.find<QQuickItem>(QStringLiteral("first"));
+        auto* second = w.find<QQuickItem>(QStringLiteral("second"));
+        QCOMPARE(first->property("elevation").toInt(), t.cardElevation);
+        QCOMPARE(first->property("margin").toInt(), t.cardMargin);
+        QCOMPARE(first->property("color").value<QColor>(), t.cardColor);
+        // Without margins of their own, cards touch their neighbours.
+        QCOMPARE(second->y(), first->y() + first->height());
+        QCOMPARE(first->x(), 0.0);
+        QCOMPARE(first->width(), 400.0);
+
+        auto* field = w.find<QQuickItem>(QStringLiteral("field"));
+        QCOMPARE(field->property("filled").toBool(), t.fieldFilled);
+        QCOMPARE(field->property("dense").toBool(), t.fieldDense);
+        QCOMPARE(field->property("labelFloats").toBool(), t.fieldLabelFloats);
+        QCOMPARE(field->height(), qreal(t.fieldHeight));
+
+        // Material 3 buttons are pills.
+        QCOMPARE(t.materialGeneration, 3);
+        auto* button = w.find<QQuickItem>(QStringLiteral("button"));
+        auto* background = button->property("background").value<QQuickItem*>();
+        QCOMPARE(background->property("radius").toReal(), background->height() / 2);
+        QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
+    }
+
+    // A field whose theme settings are switched off: no fill, the dense height, and a label that
+    // stays inside as a placeholder and gives way to the text.
+    void textFieldSettingsOff() {
+        QmlWindow w(QStringLiteral(R"(
+            AppTextField {
+                objectName: "field"; width: 300
+                label: "Name"; filled: false; dense: true; labelFloats: false
+            })"),
+                    QSize(400, 200));
+        auto* field = w.find<QQuickItem>(QStringLiteral("field"));
+        QVERIFY2(field, qPrintable(w.warnings.join('\n')));
+        QCOMPARE(field->height(), 48.0);
+        QQuickItem* outline = nullptr;
+        QQuickItem* label = nullptr;
+        for (QQuickItem* child : field->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith("NotchedOutline"))
+                outline = child;
+            else if (child->property("text") == "Name")
+                label = child;
+        }
+        QVERIFY(outline && label);
+        QCOMPARE(outline->property("fillColor").value<QColor>().alpha(), 0);
+        auto* input = field->property("input").value<QQuickItem*>();
+        input->forceActiveFocus();
+        QTest::qWait(300);
+        QCOMPARE(label->scale(), 1.0);
+        QVERIFY(label->isVisible());
+        input->setProperty("text", QStringLiteral("Ann"));
+        QVERIFY(!label->isVisible());
+        QCOMPARE(outline->property("gapWidth").toReal(), 0.0);
     }
 
     // One message at a time: a new one replaces the shown one and gets its own four seconds.

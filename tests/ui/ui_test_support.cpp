@@ -48,7 +48,7 @@ QmlWindow::QmlWindow(const QString& body, QSize size, const QVariantMap& propert
                      });
     for (auto it = properties.begin(); it != properties.end(); ++it)
         engine->rootContext()->setContextProperty(it.key(), it.value());
-    const QString source = QStringLiteral("import QtQuick\nimport Ostrel\n"
+    const QString source = QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Ostrel\n"
                                           "AppWindow { width: %1; height: %2; visible: true\n%3\n}")
                                .arg(size.width())
                                .arg(size.height())

@@ -29,8 +29,8 @@ public:
 struct ServerConfig;
 ServerConfig loopbackConfig(int port, std::chrono::milliseconds connectTimeout);
 
-// An engine showing `body` (QML items, with `import Ostrel` available) inside the themed app
-// window of the given size; the window is exposed when this returns.
+// An engine showing `body` (QML items, with QtQuick.Layouts and Ostrel imported) inside the themed
+// app window of the given size; the window is exposed when this returns.
 struct QmlWindow {
     QmlWindow(const QString& body, QSize size, const QVariantMap& properties = {});
     ~QmlWindow();

@@ -109,57 +109,81 @@ Item {
         }
     }
 
-    component FeatureCard: Rectangle {
+    // One feature: its icon in a tinted square beside the title and the description. The card
+    // is at least as tall as its text needs; when its owner makes it shorter (a panel that is
+    // full), the description gives up lines, ending in an ellipsis, and nothing leaves the card.
+    component FeatureCard: AppCard {
         id: card
         property var feature
         property bool dark: false
+        // Smaller type, icon and spacing for the compact feature panel.
+        property bool compact: false
+        // The least height that still shows the title and one line of the description.
+        readonly property real minimumHeight: topPadding + bottomPadding
+                                              + Math.max(iconBox.implicitHeight,
+                                                         title.implicitHeight + texts.spacing
+                                                         + descriptionLine.height)
 
         objectName: "featureCard"
-        implicitHeight: Math.max(72, cardRow.implicitHeight + 28)
+        variant: "outlined"
+        padding: compact ? 12 : 14
         radius: 16
+        clip: true
         color: dark ? Qt.rgba(1, 1, 1, 0.07) : "white"
-        border.width: 1
-        border.color: dark ? Qt.rgba(1, 1, 1, 0.10) : "#E4EAE6"
+        borderColor: dark ? Qt.rgba(1, 1, 1, 0.10) : "#E4EAE6"
+
+        FontMetrics {
+            id: descriptionLine
+            font: description.font
+        }
 
         RowLayout {
-            id: cardRow
             anchors.fill: parent
-            anchors.margins: 14
-            spacing: 12
+            spacing: card.compact ? 10 : 12
 
             Rectangle {
+                id: iconBox
                 Layout.alignment: Qt.AlignTop
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: 12
+                implicitWidth: card.compact ? 34 : 40
+                implicitHeight: implicitWidth
+                radius: card.compact ? 10 : 12
                 color: card.dark ? Qt.rgba(0.24, 0.86, 0.59, 0.16)
-                                          : Qt.rgba(AppTheme.light.seed.r, AppTheme.light.seed.g, AppTheme.light.seed.b, 0.10)
+                                 : Qt.rgba(AppTheme.light.seed.r, AppTheme.light.seed.g, AppTheme.light.seed.b, 0.10)
                 AppIcon {
                     anchors.centerIn: parent
                     name: card.feature.icon
-                    size: 22
+                    size: card.compact ? 19 : 22
                     color: card.dark ? "#3DDC97" : AppTheme.light.seed
                 }
             }
             ColumnLayout {
+                id: texts
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+                Layout.fillHeight: true
                 spacing: 3
                 AppText {
+                    id: title
+                    objectName: "featureTitle"
                     Layout.fillWidth: true
                     text: card.feature.title
                     textStyle: "titleSmall"
+                    font.pixelSize: card.compact ? 13 : 14
                     font.weight: Font.Bold
                     color: card.dark ? "white" : AppTheme.light.ink
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
                 AppText {
+                    id: description
                     objectName: "featureDescription"
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: descriptionLine.height
                     text: card.feature.description
                     textStyle: "bodySmall"
+                    font.pixelSize: card.compact ? 11 : 12
                     color: card.dark ? Qt.rgba(1, 1, 1, 0.72) : AppTheme.light.onSurfaceVariant
+                    verticalAlignment: Text.AlignTop
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
@@ -262,13 +286,18 @@ Item {
                 rowSpacing: 11
                 Repeater {
                     model: panel.loginState.features
+                    // The panel's proportion, or taller when the text needs it; when the panel
+                    // is full the cards give up height down to their least.
                     FeatureCard {
                         required property var modelData
                         feature: modelData
                         dark: true
+                        compact: panel.compact
                         Layout.fillWidth: true
                         Layout.preferredWidth: grid.cardWidth
-                        Layout.preferredHeight: grid.cardWidth / (panel.compact ? 3.8 : 3.25)
+                        Layout.preferredHeight: Math.max(grid.cardWidth / (panel.compact ? 3.8 : 3.25),
+                                                         implicitHeight)
+                        Layout.minimumHeight: minimumHeight
                     }
                 }
             }
@@ -414,19 +443,17 @@ Item {
                 onClicked: form.loginState.togglePasswordVisible()
             }
         }
-        Rectangle {
+        AppCard {
             objectName: "errorBox"
             visible: form.loginState.errorText !== ""
             Layout.fillWidth: true
-            implicitHeight: errorRow.implicitHeight + 24
+            variant: "outlined"
+            padding: 12
             radius: 12
             color: Qt.rgba(AppTheme.light.error.r, AppTheme.light.error.g, AppTheme.light.error.b, 0.08)
-            border.width: 1
-            border.color: Qt.rgba(AppTheme.light.error.r, AppTheme.light.error.g, AppTheme.light.error.b, 0.25)
+            borderColor: Qt.rgba(AppTheme.light.error.r, AppTheme.light.error.g, AppTheme.light.error.b, 0.25)
             RowLayout {
-                id: errorRow
                 anchors.fill: parent
-                anchors.margins: 12
                 spacing: 10
                 AppIcon {
                     Layout.alignment: Qt.AlignTop

@@ -234,10 +234,20 @@ QCoro::Task<void> HomeShellState::signOutAsync() {
         co_return;
     }
     QPointer<HomeShellState> self(this);
-    co_await m_api->logout();
-    if (self) {
-        emit logoutRequested();
+    bool removed = true;
+    try {
+        co_await m_api->logout();
+    } catch (...) {
+        // The user leaves all the same; a store that cannot remove must not trap them here.
+        removed = false;
     }
+    if (!self) {
+        co_return;
+    }
+    if (!removed) {
+        SnackBar::instance()->show(QString::fromLatin1(tokenNotRemovedMessage));
+    }
+    emit logoutRequested();
 }
 
 AppUpdateService::Platform HomeShellState::updatePlatform() const {

@@ -44,6 +44,9 @@ public:
     static constexpr const char* tourFlag = "tillora_tour_v1";
     static constexpr qint64 updateCheckIntervalMs = 2 * 60 * 1000;
     static constexpr int inventoryIndex = 2;
+    // Sign-out still leaves when the credential store could not remove the saved token.
+    static constexpr const char* tokenNotRemovedMessage =
+        "Signed out, but the saved sign-in could not be removed from this computer.";
 
     // How the sync status button looks for one engine state.
     struct SyncButtonLook {
@@ -99,6 +102,7 @@ public:
     QCoro::Task<void> syncNowAsync();
     // A menu entry by its value: "tour", "privacy", "delete_account" or "logout".
     Q_INVOKABLE void chooseMenuEntry(const QString& value);
+    // Removes the stored token and returns to sign-in; never stays signed in on a store failure.
     Q_INVOKABLE void signOut();
     QCoro::Task<void> signOutAsync();
 
