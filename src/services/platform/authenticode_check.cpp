@@ -1,11 +1,14 @@
 #include "authenticode_check.h"
 
-// windows.h first: softpub.h and wintrust.h rely on its types.
 #include <iterator>
+
+// windows.h first: softpub.h, wincrypt.h and wintrust.h rely on its types (kept out of sorting).
+// clang-format off
+#include <windows.h>
 #include <softpub.h>
 #include <wincrypt.h>
-#include <windows.h>
 #include <wintrust.h>
+// clang-format on
 
 #ifdef _MSC_VER
 #pragma comment(lib, "wintrust")
