@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace {
@@ -50,6 +51,19 @@ size_t rawRead(sqlite3* db) {
     return rows + (bytes == 0 ? 1 : 0);
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// CPU time of the whole process (UI thread and database worker), in milliseconds: a figure that
+// other programs on the machine disturb far less than the wall clock.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,29 +80,38 @@ int main(int argc, char** argv) {
         return 1;
     }
     size_t rawRows = 0;
-    const double rawMs = medianMs(9, [&] { rawRows = rawRead(raw); });
+    std::vector<double> rawCpu;
+    const double rawMs = medianMs(9, [&] {
+        const double start = processCpuMs();
+        rawRows = rawRead(raw);
+        rawCpu.push_back(processCpuMs() - start);
+    });
 
     DashboardPageState state;
     const DashboardPageState::ServerPart noServer{QStringLiteral("Ostrel Retail user"),
                                                   nlohmann::ordered_json::array()};
-    double applyMs = 0;
+    std::vector<double> applyMs;
+    std::vector<double> refreshCpu;
     const double refreshMs = medianMs(9, [&] {
+        const double start = processCpuMs();
         DashboardPageState::LocalPart local = runTask(DashboardPageState::readLocalPart(db));
         QElapsedTimer timer;
         timer.start();
         state.apply(std::move(local), noServer);
-        applyMs = double(timer.nsecsElapsed()) / 1e6;
+        applyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        refreshCpu.push_back(processCpuMs() - start);
     });
     sqlite3_close(raw);
 
     std::printf("%d products (%zu active, %d low)\n", count, state.products().size(),
                 state.lowStockCount());
-    std::printf(
-        "raw SQLite read of the same rows + outbox count: %.1f ms (median of 9, %zu rows)\n", rawMs,
-        rawRows);
-    std::printf("dashboard refresh, local part (no network): %.1f ms (median of 9); of which "
-                "applying on the UI thread %.1f ms\n",
-                refreshMs, applyMs);
-    std::printf("ratio dashboard / raw: %.2f\n", refreshMs / rawMs);
+    std::printf("raw SQLite read of the same rows + outbox count: %.1f ms wall, %.1f ms CPU "
+                "(medians of 9, %zu rows)\n",
+                rawMs, median(rawCpu), rawRows);
+    std::printf("dashboard refresh, local part (no network): %.1f ms wall, %.1f ms CPU (medians of "
+                "9); of which applying on the UI thread %.1f ms wall\n",
+                refreshMs, median(refreshCpu), median(applyMs));
+    std::printf("ratio dashboard / raw: %.2f wall, %.2f CPU\n", refreshMs / rawMs,
+                median(refreshCpu) / median(rawCpu));
     return 0;
 }

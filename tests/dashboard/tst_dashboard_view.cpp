@@ -43,6 +43,7 @@ struct ShellWindow {
     void click(const char* name) {
         QQuickItem* target = item(name);
         QVERIFY2(target && shown(target), name);
+        QVERIFY2(view.window()->contentItem()->contains(centreOf(target)), name);
         QTest::mouseClick(view.window(), Qt::LeftButton, {}, centreOf(target));
     }
 
@@ -110,7 +111,8 @@ private slots:
     // The quick actions and the landing's button select areas as the navigation bar does; the
     // app-bar title follows.
     void actionsSwitchAreas() {
-        w->view.window()->setWidth(1280);
+        w->view.window()->resize(1280, 1200); // the landing's button in sight
+
         HomeShellState* shell = w->shell();
         QTRY_VERIFY(shown(w->item("emptyLanding")));
         QVERIFY(!shown(w->item("dashboardSections")));
