@@ -63,7 +63,11 @@ private slots:
         QVERIFY(w->dashboard());
         QTRY_VERIFY(!w->dashboard()->loading());
     }
-    void cleanupTestCase() { w.reset(); }
+    // Every binding of the page resolved: no QML warning in any of the states shown.
+    void cleanupTestCase() {
+        QVERIFY2(w->view.warnings.isEmpty(), qPrintable(w->view.warnings.join(QLatin1Char('\n'))));
+        w.reset();
+    }
 
     void greetingByTheHour_data() {
         QTest::addColumn<QTime>("time");
