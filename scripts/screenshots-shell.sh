@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the signed-in shell to PNG files under a real X window (Xvfb, OpenGL through Mesa): each
-# sync state (with its tooltip), the menu, both update dialogs and every page of the welcome tour.
+# sync state (with its tooltip), the menu, both update dialogs, every page of the welcome tour, and
+# the dashboard (wide, narrow, with an operation waiting, offline, and the empty landing).
 # Usage: scripts/screenshots-shell.sh [build-dir] [out-dir]
 set -euo pipefail
 
@@ -18,9 +19,10 @@ trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 
 for mode in idle syncing offline failed menu update-optional update-mandatory \
-            tour-0 tour-1 tour-2 tour-3 tour-4; do
+            tour-0 tour-1 tour-2 tour-3 tour-4 \
+            dashboard-wide dashboard-narrow dashboard-pending dashboard-offline dashboard-empty; do
     HOME="$home" XDG_RUNTIME_DIR="$home/run" \
-    xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c \
+    xvfb-run -a -s "-screen 0 1400x2000x24" dbus-run-session -- bash -c \
         'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' \
         bash "$tool" "$mode" "$out/shell-$mode.png" \
         2> >(grep -v -E 'dbus-daemon|XDG_RUNTIME_DIR|gnome-keyring' >&2)

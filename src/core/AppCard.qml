@@ -48,6 +48,10 @@ T.Pane {
         MouseArea {
             id: tap
             readonly property bool hovered: containsMouse
+            // Above the card itself: a pane takes every press that reaches it, and the background
+            // (stacked below its control) would only hear the presses the pane let through.
+            parent: control
+            z: 1
             anchors.fill: parent
             enabled: control.interactive
             hoverEnabled: control.interactive

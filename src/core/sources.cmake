@@ -4,6 +4,7 @@ list(APPEND OSTREL_SOURCES
   core/app_theme.cpp core/app_theme.h
   core/fonts.cpp core/fonts.h
   core/snack_bar.cpp core/snack_bar.h
+  core/clock.h
   core/number_text.cpp core/number_text.h
   core/product_list_model.cpp core/product_list_model.h
 )

@@ -74,7 +74,15 @@ Item {
             Layout.fillHeight: true
             currentIndex: shellState.currentIndex
 
-            AreaPlaceholder { objectName: "homeArea"; title: shellState.destinations[0].title }
+            DashboardPage {
+                objectName: "homeArea"
+                api: shell.api
+                database: shell.database
+                sync: shell.sync
+                onSell: shellState.currentIndex = 1
+                onInventory: shellState.currentIndex = 2
+                onDocuments: shellState.currentIndex = 3
+            }
             AreaPlaceholder { objectName: "sellArea"; title: shellState.destinations[1].title }
             AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
             AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }

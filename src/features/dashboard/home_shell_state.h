@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "services/api_client.h"
 #include "services/app_update_service.h"
 #include "services/legal_links.h"
@@ -55,8 +56,6 @@ public:
         bool enabled;
     };
     static SyncButtonLook syncButtonLook(SyncState state);
-
-    using Clock = std::function<QDateTime()>;
 
     explicit HomeShellState(QObject* parent = nullptr);
 
@@ -144,9 +143,7 @@ private:
     bool m_firstFrameSeen = false;
     bool m_updateCheckRunning = false;
     std::optional<QDateTime> m_lastUpdateCheck;
-    Clock m_clock = [] {
-        return QDateTime::currentDateTime();
-    };
+    Clock m_clock = systemNow;
     std::optional<AppUpdateService::Platform> m_updatePlatform;
     UrlOpener m_opener = openInSystemBrowser;
     UpdateDialogState* m_updateDialog = nullptr;

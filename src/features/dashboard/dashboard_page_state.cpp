@@ -1,0 +1,267 @@
+#include "dashboard_page_state.h"
+
+#include "core/number_text.h"
+#include "dashboard_figures.h"
+#include "services/fire_and_forget.h"
+
+#include <QColor>
+#include <QVariantMap>
+#include <utility>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QVariantMap metric(const char* label, const QString& value, const char* icon, QRgb accent) {
+    return {{QStringLiteral("label"), QString::fromUtf8(label)},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("icon"), QString::fromLatin1(icon)},
+            {QStringLiteral("accent"), QColor::fromRgb(accent)}};
+}
+
+// One server call whose failure is only remembered, so the two calls can run side by side and
+// both be waited for. `path` is a literal: nothing is read from it after the first suspension.
+QCoro::Task<std::optional<Json>> tryGet(HttpClient& client, const char* path) {
+    try {
+        const QString target = QString::fromLatin1(path);
+        HttpResponse response = co_await client.get(target);
+        co_return std::move(response.data);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
+DashboardPageState::DashboardPageState(QObject* parent) : QObject(parent) {
+    rebuildViewLists();
+}
+
+void DashboardPageState::setApi(ApiClient* api) {
+    m_api = api;
+    emit servicesChanged();
+}
+
+void DashboardPageState::setDatabase(LocalDatabase* database) {
+    m_database = database;
+    emit servicesChanged();
+}
+
+void DashboardPageState::setSync(SyncService* sync) {
+    m_sync = sync;
+    emit servicesChanged();
+}
+
+void DashboardPageState::setClock(Clock clock) {
+    m_clock = std::move(clock);
+    emit figuresChanged();
+}
+
+QString DashboardPageState::greeting() const {
+    return dashboard::greeting(m_clock().toLocalTime().time().hour());
+}
+
+QVariantList DashboardPageState::quickActions() const {
+    struct Action {
+        const char* title;
+        const char* subtitle;
+        const char* icon;
+        bool highlighted;
+        const char* action;
+    };
+    static constexpr Action actions[] = {
+        {"Make a sale", "Open the checkout", "point_of_sale", true, "sell"},
+        {"Manage stock", "Count or receive items", "inventory_2", false, "inventory"},
+        {"Business documents", "Create invoices, proformas, quotations, delivery notes, and more",
+         "description", false, "documents"},
+    };
+    QVariantList list;
+    for (const Action& entry : actions) {
+        list.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf8(entry.title)},
+                                {QStringLiteral("subtitle"), QString::fromUtf8(entry.subtitle)},
+                                {QStringLiteral("icon"), QString::fromLatin1(entry.icon)},
+                                {QStringLiteral("highlighted"), entry.highlighted},
+                                {QStringLiteral("action"), QString::fromLatin1(entry.action)}});
+    }
+    return list;
+}
+
+QString DashboardPageState::syncIcon() const {
+    switch (m_syncState) {
+    case SyncState::syncing:
+        return QStringLiteral("sync");
+    case SyncState::offline:
+        return QStringLiteral("cloud_off");
+    case SyncState::idle:
+    case SyncState::failed:
+        break;
+    }
+    return QStringLiteral("cloud_done");
+}
+
+void DashboardPageState::showSyncState(SyncState state) {
+    if (m_syncState != state) {
+        m_syncState = state;
+        emit syncStateChanged();
+    }
+}
+
+void DashboardPageState::start() {
+    if (m_started || !m_api || !m_database || !m_sync) {
+        return;
+    }
+    m_started = true;
+    refresh();
+    // The button listens from here on, starting at idle; nothing earlier is replayed.
+    connect(m_sync, &SyncService::states, this, &DashboardPageState::showSyncState,
+            Qt::QueuedConnection);
+}
+
+void DashboardPageState::refresh() {
+    fireAndForget(refreshAsync());
+}
+
+void DashboardPageState::pullToRefresh() {
+    if (++m_pullRefreshes == 1) {
+        emit refreshingChanged();
+    }
+    fireAndForget([](QPointer<DashboardPageState> self) -> QCoro::Task<void> {
+        co_await self->refreshAsync();
+        if (self && --self->m_pullRefreshes == 0) {
+            emit self->refreshingChanged();
+        }
+    }(this));
+}
+
+void DashboardPageState::chooseAction(const QString& action) {
+    if (action == QLatin1String("sell")) {
+        emit sellRequested();
+    } else if (action == QLatin1String("inventory")) {
+        emit inventoryRequested();
+    } else if (action == QLatin1String("documents")) {
+        emit documentsRequested();
+    }
+}
+
+QCoro::Task<void> DashboardPageState::refreshAsync() {
+    QPointer<DashboardPageState> self(this);
+    QPointer<ApiClient> api = m_api;
+    QPointer<LocalDatabase> database = m_database;
+    QPointer<SyncService> sync = m_sync;
+    if (!api || !database || !sync) {
+        co_return;
+    }
+    // 1. Joins a running synchronisation; never throws.
+    co_await sync->sync();
+    if (!self || !database || !api) {
+        co_return;
+    }
+    // 2. A failed read ends the refresh: the previous figures (or the progress) stay.
+    LocalPart local;
+    try {
+        local = co_await readLocalPart(*database);
+    } catch (...) {
+        co_return;
+    }
+    if (!self || !api) {
+        co_return;
+    }
+    // 3. The server part starts from the label shown now.
+    const QString currentLabel = m_userLabel;
+    ServerPart server = co_await readServerPart(api->client(), currentLabel);
+    // 4.–5. Dropped when the dashboard is gone.
+    if (self) {
+        apply(std::move(local), std::move(server));
+    }
+}
+
+QCoro::Task<DashboardPageState::LocalPart>
+DashboardPageState::readLocalPart(LocalDatabase& database) {
+    LocalPart local;
+    local.products = co_await database.productRows();
+    local.pendingOperations = co_await database.pendingOperationCount();
+    co_return local;
+}
+
+QCoro::Task<DashboardPageState::ServerPart>
+DashboardPageState::readServerPart(HttpClient& client, QString currentLabel) {
+    ServerPart part{std::move(currentLabel), Json::array()};
+    // Both calls are under way before either is waited for.
+    QCoro::Task<std::optional<Json>> meCall = tryGet(client, "/users/me");
+    QCoro::Task<std::optional<Json>> salesCall = tryGet(client, "/sales");
+    const std::optional<Json> me = co_await std::move(meCall);
+    const std::optional<Json> sales = co_await std::move(salesCall);
+    if (!me || !sales) {
+        co_return part;
+    }
+    std::optional<dashboard::ServerReplies> replies = dashboard::readServerReplies(*me, *sales);
+    if (replies) {
+        if (replies->fullName) {
+            part.userLabel = *replies->fullName;
+        }
+        part.sales = std::move(replies->sales);
+    }
+    co_return part;
+}
+
+void DashboardPageState::apply(LocalPart local, ServerPart server) {
+    const QDate today = m_clock().toLocalTime().date();
+    const dashboard::SalesOfTheDay sold = dashboard::salesOn(server.sales, today);
+
+    m_local = std::move(local);
+    m_userLabel = std::move(server.userLabel);
+    m_recentSales = Json::array();
+    for (const Json& sale : server.sales) {
+        if (m_recentSales.size() == size_t(recentReceiptRows)) {
+            break;
+        }
+        m_recentSales.push_back(sale);
+    }
+    m_todayCount = sold.count;
+    m_todayTotal = sold.total;
+    m_lowStockCount = 0;
+    for (const ProductRow& product : m_local.products) {
+        m_lowStockCount += dashboard::isLowStock(product) ? 1 : 0;
+    }
+    m_loading = false;
+    rebuildViewLists();
+    emit figuresChanged();
+}
+
+void DashboardPageState::rebuildViewLists() {
+    const auto whole = [](qint64 value) {
+        return QString::number(value);
+    };
+    m_metrics = {
+        metric("Sales today", numbertext::moneyText(m_todayTotal), "trending_up", 0xFF087A52),
+        metric("Transactions", whole(m_todayCount), "receipt_long", 0xFF4169A1),
+        metric("Products", whole(qint64(m_local.products.size())), "inventory_2", 0xFF8A5B20),
+        m_local.pendingOperations > 0
+            ? metric("Waiting to sync", whole(m_local.pendingOperations), "cloud_upload",
+                     0xFF7B5DA7)
+            : metric("Low stock", whole(m_lowStockCount), "warning_amber", 0xFFBE5A2D),
+    };
+
+    m_stockAttention.clear();
+    for (const ProductRow& product : m_local.products) {
+        if (m_stockAttention.size() == stockAttentionRows) {
+            break;
+        }
+        if (dashboard::isLowStock(product)) {
+            m_stockAttention.append(QVariantMap{
+                {QStringLiteral("letter"), dashboard::avatarLetter(product.name)},
+                {QStringLiteral("name"), product.name},
+                {QStringLiteral("sku"), product.sku},
+                {QStringLiteral("left"),
+                 numbertext::plainNumberText(product.stockQuantity) + QStringLiteral(" left")}});
+        }
+    }
+
+    m_recentReceipts.clear();
+    for (const Json& sale : m_recentSales) {
+        const dashboard::ReceiptLine line = dashboard::receiptLine(sale);
+        m_recentReceipts.append(QVariantMap{{QStringLiteral("title"), line.title},
+                                            {QStringLiteral("subtitle"), line.subtitle},
+                                            {QStringLiteral("amount"), line.amount}});
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/clock.h"
+#include "services/api_client.h"
+#include "services/local_database.h"
+#include "services/sync_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qqmlintegration.h>
+#include <vector>
+
+// The dashboard's state: the greeting and user label, the four figures, the quick actions, the
+// products that need restocking and the latest receipts, and the refresh that reloads them from
+// the local database and the server.
+class DashboardPageState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY servicesChanged)
+    Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
+    Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY figuresChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY figuresChanged)
+    Q_PROPERTY(QString userLabel READ userLabel NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList quickActions READ quickActions CONSTANT)
+    Q_PROPERTY(bool emptyLanding READ emptyLanding NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList stockAttention READ stockAttention NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList recentReceipts READ recentReceipts NOTIFY figuresChanged)
+    Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
+    Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY syncStateChanged)
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    static constexpr const char* defaultUserLabel = "Ostrel Retail user";
+    static constexpr int stockAttentionRows = 4;
+    static constexpr int recentReceiptRows = 5;
+    // Four metric columns from this window width, two below it.
+    static constexpr double fourColumnsFromWidth = 700;
+
+    // What a refresh reads from this device.
+    struct LocalPart {
+        std::vector<ProductRow> products; // active, in name order
+        qint64 pendingOperations = 0;
+    };
+    // What a refresh got from the server: the user label to show and the whole sales list.
+    struct ServerPart {
+        QString userLabel;
+        Json sales = Json::array();
+    };
+
+    explicit DashboardPageState(QObject* parent = nullptr);
+
+    ApiClient* api() const { return m_api; }
+    void setApi(ApiClient* api);
+    LocalDatabase* database() const { return m_database; }
+    void setDatabase(LocalDatabase* database);
+    SyncService* sync() const { return m_sync; }
+    void setSync(SyncService* sync);
+
+    bool loading() const { return m_loading; }
+    // A refresh started by pulling the list is running (its indicator stays until it ends).
+    bool refreshing() const { return m_pullRefreshes > 0; }
+    // By the clock's hour whenever the view reads it.
+    QString greeting() const;
+    QString userLabel() const { return m_userLabel; }
+    const std::vector<ProductRow>& products() const { return m_local.products; }
+    qint64 pendingOperations() const { return m_local.pendingOperations; }
+    const Json& recentSales() const { return m_recentSales; }
+    double todayTotal() const { return m_todayTotal; }
+    int todayCount() const { return m_todayCount; }
+    int lowStockCount() const { return m_lowStockCount; }
+
+    // The four cards in order, each {label, value, icon, accent}.
+    QVariantList metrics() const { return m_metrics; }
+    // The three quick actions, each {title, subtitle, icon, highlighted, action}.
+    QVariantList quickActions() const;
+    // Loaded, and no active products: the landing replaces the stock and receipt sections.
+    bool emptyLanding() const { return !m_loading && m_local.products.empty(); }
+    // The first four low products by name, each {letter, name, sku, left}.
+    QVariantList stockAttention() const { return m_stockAttention; }
+    // The first five sales as the server listed them, each {title, subtitle, amount}.
+    QVariantList recentReceipts() const { return m_recentReceipts; }
+
+    SyncState syncState() const { return m_syncState; }
+    QString syncIcon() const;
+    bool syncEnabled() const { return m_syncState != SyncState::syncing; }
+
+    Q_INVOKABLE int metricColumns(double width) const {
+        return width >= fourColumnsFromWidth ? 4 : 2;
+    }
+
+    // Reloads everything (see refreshAsync); the Sync now button and the first load use it.
+    Q_INVOKABLE void refresh();
+    // The pull-to-refresh gesture: a refresh that keeps `refreshing` set until it ends.
+    Q_INVOKABLE void pullToRefresh();
+    // Synchronises, reads the local products and outbox count, asks the server for the user and
+    // the sales, then applies everything in one step. Refreshes may overlap; each applies its own
+    // results. A failed local read ends it with nothing applied; the server part fails silently.
+    // Never throws.
+    QCoro::Task<void> refreshAsync();
+
+    // A quick action by its name ("sell", "inventory" or "documents").
+    Q_INVOKABLE void chooseAction(const QString& action);
+
+    static QCoro::Task<LocalPart> readLocalPart(LocalDatabase& database);
+    // The user label and sales after the two server calls; the label stays `currentLabel` and the
+    // sales are empty when either call fails or a reply has another shape. Never throws.
+    static QCoro::Task<ServerPart> readServerPart(HttpClient& client, QString currentLabel);
+    // Applies one refresh's results in one step, with "today" taken from the clock.
+    void apply(LocalPart local, ServerPart server);
+
+    // For tests: the source of the current local time (greeting and today's sales).
+    void setClock(Clock clock);
+
+    // The first refresh starts when the view has set the services.
+    void start();
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+signals:
+    void servicesChanged();
+    void figuresChanged();
+    void refreshingChanged();
+    void syncStateChanged();
+    void sellRequested();
+    void inventoryRequested();
+    void documentsRequested();
+
+private:
+    void showSyncState(SyncState state);
+    void rebuildViewLists();
+
+    QPointer<ApiClient> m_api;
+    QPointer<LocalDatabase> m_database;
+    QPointer<SyncService> m_sync;
+    bool m_started = false;
+    Clock m_clock = systemNow;
+
+    bool m_loading = true;
+    int m_pullRefreshes = 0;
+    QString m_userLabel = QString::fromLatin1(defaultUserLabel);
+    LocalPart m_local;
+    Json m_recentSales = Json::array();
+    double m_todayTotal = 0;
+    int m_todayCount = 0;
+    int m_lowStockCount = 0;
+    SyncState m_syncState = SyncState::idle;
+
+    QVariantList m_metrics;
+    QVariantList m_stockAttention;
+    QVariantList m_recentReceipts;
+};
