@@ -79,7 +79,7 @@ int serve(const Options& options) {
         generateProducts(storage, options.generateProducts);
 
     AppContext context{storage, options, loadOrCreateKey(options.dataDir + "/jwt-signing.key"),
-                       loadOrCreateKey(options.dataDir + "/print-link.key")};
+                       loadOrCreateKey(options.dataDir + "/print-link.key"), 0, {}};
     Authentication authentication(context);
     Router router([&](const Request& request) { return authentication.authenticate(request); });
     authentication.addRoutes(router);
