@@ -16,6 +16,7 @@ struct AppContext {
     SecretKey jwtKey;
     SecretKey printKey;
     int boundPort = 0;
+    std::string publicUrl; // "https://host:port", where print links point
 };
 
 } // namespace ostrel::server

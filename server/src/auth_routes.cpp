@@ -22,10 +22,21 @@ void Authentication::login(Exchange& exchange) const {
     std::string username = requireString(body, "username");
     std::string password = requireString(body, "password");
 
-    auto credentials = context_.storage.credentialsFor(trimmed(username));
+    const std::string name = trimmed(username);
+    const std::string& address = exchange.request.remoteAddress;
+    auto started = SignInThrottle::Clock::now();
+    if (int wait = throttle_.retryAfter(address, name, started)) {
+        exchange.response.setHeader("Retry-After", std::to_string(wait));
+        throw HttpError(429, "too many failed sign-ins; try again in " + std::to_string(wait) +
+                                 " seconds");
+    }
+    auto credentials = context_.storage.credentialsFor(name);
     bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password);
-    if (!credentials || !valid)
+    if (!credentials || !valid) {
+        throttle_.recordFailure(address, name, SignInThrottle::Clock::now());
         throw HttpError(401, "wrong user name or password");
+    }
+    throttle_.recordSuccess(address, name, SignInThrottle::Clock::now());
 
     std::int64_t now = unixNow();
     Json payload = {{"sub", std::to_string(credentials->user.id)},
@@ -38,12 +49,13 @@ void Authentication::login(Exchange& exchange) const {
                          {"expires_in", tokenLifetimeSeconds}});
 }
 
-std::optional<User> Authentication::authenticate(const httplib::Request& request) const {
-    const std::string header = request.get_header_value("Authorization");
+std::optional<User> Authentication::authenticate(const Request& request) const {
+    const std::string header = request.header("Authorization");
     const std::string scheme = "Bearer ";
     if (header.size() <= scheme.size() || header.compare(0, scheme.size(), scheme) != 0)
         return std::nullopt;
-    auto payload = verifyJwt(context_.jwtKey, trimmed(header.substr(scheme.size())), unixNow());
+    auto payload = verifyJwt(context_.jwtKey, trimmed(header.substr(scheme.size())), unixNow(),
+                             tokenLifetimeSeconds);
     if (!payload)
         return std::nullopt;
     auto sub = payload->find("sub");
@@ -54,8 +66,14 @@ std::optional<User> Authentication::authenticate(const httplib::Request& request
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    // The account is read afresh, so a removed account or a changed role takes effect at once.
-    return context_.storage.userById(id);
+    // The account is read afresh, so a removed account or a changed role takes effect at once;
+    // its name must match too, so a token never passes to another account under the same id.
+    auto user = context_.storage.userById(id);
+    auto username = payload->find("username");
+    if (!user || username == payload->end() || !username->is_string() ||
+        username->get_ref<const std::string&>() != user->username)
+        return std::nullopt;
+    return user;
 }
 
 } // namespace ostrel::server

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "router.h"
+#include "sign_in_throttle.h"
 
 namespace ostrel::server {
 
@@ -10,8 +11,12 @@ class Authentication {
 public:
     explicit Authentication(AppContext& context);
 
-    std::optional<User> authenticate(const httplib::Request& request) const;
+    std::optional<User> authenticate(const Request& request) const;
     void addRoutes(Router& router);
+    // Sign-ins wait for a password check and run on a lane of their own.
+    static bool isSignIn(const Request& request) {
+        return request.method == "POST" && request.path == "/api/v1/auth/login";
+    }
 
 private:
     void login(Exchange& exchange) const;
@@ -19,6 +24,7 @@ private:
     AppContext& context_;
     // Checked when the user name is unknown, so both failures take the same time.
     std::string decoyHash_;
+    mutable SignInThrottle throttle_;
 };
 
 constexpr int tokenLifetimeSeconds = 12 * 60 * 60;

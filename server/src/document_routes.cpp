@@ -29,10 +29,10 @@ NewDocument readNewDocument(const Json& body) {
     document.counterpartyAddress = blankAsNull(optionalString(body, "counterparty_address"));
     document.issueDate = requireString(body, "issue_date");
     if (!isIsoDate(document.issueDate))
-        throw badRequest("issue_date must be a date written YYYY-MM-DD");
+        throw badRequest("issue_date must be a real date written YYYY-MM-DD");
     document.dueDate = optionalString(body, "due_date");
     if (document.dueDate && !isIsoDate(*document.dueDate))
-        throw badRequest("due_date must be null or a date written YYYY-MM-DD");
+        throw badRequest("due_date must be null or a real date written YYYY-MM-DD");
     document.discount = optionalNumber(body, "discount").value_or(0);
     document.tax = optionalNumber(body, "tax").value_or(0);
     if (document.discount < 0 || document.tax < 0)
@@ -56,6 +56,8 @@ NewDocument readNewDocument(const Json& body) {
         line.unitPrice = requireNumber(item, "unit_price");
         if (line.quantity <= 0)
             throw badRequest("item quantity must be greater than zero");
+        if (line.unitPrice < 0)
+            throw badRequest("item unit_price cannot be negative");
         document.lines.push_back(line);
     }
     return document;
@@ -101,6 +103,10 @@ void addDocumentRoutes(Router& router, AppContext& context) {
     router.add("POST", "/api/v1/documents", Access::SignedIn, [&storage](Exchange& exchange) {
         requireDocumentAccess(exchange.signedIn());
         NewDocument document = readNewDocument(parseJsonObject(exchange.request.body));
+        // Creating a document straight into a later status is a status change.
+        if (!canCreateDocumentAs(exchange.signedIn(), document.status))
+            throw HttpError(403,
+                            "only an administrator may create a document as " + document.status);
         const DocumentType& type = *findDocumentType(document.type);
         exchange.reply(201, storage.createDocument(document, type.numberPrefix, type.label,
                                                    exchange.signedIn().id));

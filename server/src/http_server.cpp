@@ -1,146 +1,654 @@
 #include "http_server.h"
 
-#include "time_util.h"
+#include "access_log.h"
+#include "http_parser.h"
+#include "response_writer.h"
+#include "task_queue.h"
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <stdexcept>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace ostrel::server {
 namespace {
 
-// The library compresses with brotli whenever a client accepts it, at a setting that costs about
-// 0.8 s per large sync page (gzip: 0.06 s). Dropping "br" from what the client accepts makes large
-// replies go out gzip-compressed instead. The request object is the library's own, not const.
-void preferGzip(httplib::Request& request) {
-    auto it = request.headers.find("Accept-Encoding");
-    if (it == request.headers.end() || it->second.find("br") == std::string::npos) {
-        return;
-    }
-    std::string kept;
-    std::size_t start = 0;
-    const std::string& value = it->second;
-    while (start <= value.size()) {
-        std::size_t comma = value.find(',', start);
-        if (comma == std::string::npos) {
-            comma = value.size();
-        }
-        std::string token = value.substr(start, comma - start);
-        token.erase(0, token.find_first_not_of(' '));
-        if (!token.empty() && token.rfind("br", 0) != 0) {
-            kept += (kept.empty() ? "" : ", ") + token;
-        }
-        start = comma + 1;
-    }
-    it->second = kept;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::uint64_t listenerId = 0;
+constexpr std::uint64_t wakeId = 1;
+constexpr int signInLaneThreads = 2;
+constexpr std::size_t signInLaneQueue = 32;
+constexpr std::size_t workerQueue = 1024;
+constexpr int maxRequestsPerConnection = 1000;
+// A body over the limit is read and thrown away up to this size before the refusal, so a client
+// still writing it sees the reply rather than a reset connection.
+constexpr std::uint64_t maxDiscardedBody = 16 * 1024 * 1024;
+constexpr auto lingerTime = std::chrono::seconds(2);
+constexpr std::size_t readChunk = 16 * 1024;
+constexpr std::size_t fileChunk = 64 * 1024;
+
+std::string peerText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (address.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text,
+                  sizeof text);
+    else if (address.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text,
+                  sizeof text);
+    return text;
 }
 
-// One line per request. Only the path is written: query strings can carry print-link tokens,
-// and headers (bearer tokens) and bodies (passwords) are never logged.
-void logRequest(const httplib::Request& request, const httplib::Response& response) {
-    std::string line = isoNow() + " " + request.remote_addr + " " + request.method + " " +
-                       request.path + " " + std::to_string(response.status) + " " +
-                       std::to_string(response.body.size()) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+bool hasToken(const std::string& value, const char* token) {
+    std::string lower;
+    for (char c : value)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(token) != std::string::npos;
 }
 
-std::string statusText(int status) {
-    switch (status) {
-    case 400:
-        return "bad request";
-    case 404:
-        return "not found";
-    case 405:
-        return "method not allowed";
-    case 413:
-        return "request body too large";
-    case 414:
-        return "request address too long";
-    case 431:
-        return "request headers too large";
-    default:
-        return "request failed with status " + std::to_string(status);
-    }
+bool clientKeepsAlive(const Request& request) {
+    std::string connection = request.header("Connection");
+    if (request.version == "HTTP/1.0")
+        return hasToken(connection, "keep-alive");
+    return !hasToken(connection, "close");
 }
+
+// What a worker hands back to the socket thread.
+struct Reply {
+    std::uint64_t connection = 0;
+    std::string bytes;
+    std::string filePath;
+    std::uint64_t fileSize = 0;
+    bool close = false;
+};
+
+enum class Phase {
+    Handshake, // TLS handshake, then the first request head, under one deadline
+    Idle,      // keep-alive: waiting for the first byte of the next request
+    Head,      // reading a request head
+    Body,      // reading (or discarding) a request body
+    Busy,      // a worker has the request
+    Write,     // sending the reply
+    Linger,    // reply sent, write side closed; reading until the client closes
+};
+
+struct Connection {
+    std::uint64_t id = 0;
+    int fd = -1;
+    SSL* ssl = nullptr;
+    std::string peer;
+    Phase phase = Phase::Handshake;
+    SteadyClock::time_point deadline;
+    std::uint32_t interest = 0;
+    std::uint32_t wanted = EPOLLIN;
+
+    std::string in;
+    std::unique_ptr<Request> request;
+    std::uint64_t bodyLength = 0;
+    std::uint64_t discardLeft = 0; // body bytes still to throw away before a 413
+    int served = 0;
+
+    std::string out;
+    std::size_t outSent = 0;
+    std::unique_ptr<std::ifstream> file;
+    std::uint64_t fileLeft = 0;
+    bool closeAfterWrite = false;
+};
+
+enum class Io { Progress, Blocked, Closed };
 
 } // namespace
 
-HttpServer::HttpServer(const std::string& certFile, const std::string& keyFile, int threads,
-                       const Router& router)
-    : router_(router),
-      server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())) {
-    if (!server_->is_valid())
-        throw std::runtime_error("cannot load the TLS certificate " + certFile + " or key " +
-                                 keyFile);
-    configure(threads);
-}
+struct HttpServer::Impl {
+    Impl(const std::string& certFile, const std::string& keyFile, ServerLimits limits,
+         const Router& router, LanePredicate slowLane)
+        : limits(limits), router(router), slowLane(std::move(slowLane)) {
+        ctx = SSL_CTX_new(TLS_server_method());
+        if (!ctx)
+            throw std::runtime_error("cannot create a TLS context");
+        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION |
+                                     SSL_OP_CIPHER_SERVER_PREFERENCE);
+        SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                                  SSL_MODE_RELEASE_BUFFERS);
+        if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_check_private_key(ctx) != 1) {
+            SSL_CTX_free(ctx);
+            throw std::runtime_error("cannot load the TLS certificate " + certFile + " or key " +
+                                     keyFile);
+        }
+        epoll = epoll_create1(EPOLL_CLOEXEC);
+        wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (epoll < 0 || wake < 0)
+            throw std::runtime_error("cannot create the event loop");
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = wakeId;
+        epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event);
+    }
 
-void HttpServer::configure(int threads) {
-    // Keep-alive connections hold a worker each, so the pool is larger than the core count.
-    server_->new_task_queue = [threads] {
-        return new httplib::ThreadPool(threads);
-    };
-    server_->set_tcp_nodelay(true);
-    server_->set_payload_max_length(maxRequestBody);
-    server_->set_keep_alive_timeout(5);
-    server_->set_read_timeout(10);
-    server_->set_write_timeout(10);
+    ~Impl() {
+        for (auto& [id, connection] : connections)
+            release(*connection);
+        if (listener >= 0)
+            ::close(listener);
+        ::close(wake);
+        ::close(epoll);
+        SSL_CTX_free(ctx);
+    }
 
-    // Chunked bodies would bypass the payload limit, and a body without any length would be read
-    // until the read timeout: only bodies with a Content-Length are accepted.
-    server_->set_pre_routing_handler(
-        [](const httplib::Request& request, httplib::Response& response) {
-            bool sendsBody =
-                request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
-            if (request.has_header("Transfer-Encoding") ||
-                (sendsBody && !request.has_header("Content-Length"))) {
-                // The unread body would otherwise be taken for the next request.
-                response.set_header("Connection", "close");
-                replyError(response, 411, "send the request body with a Content-Length header");
-                return httplib::Server::HandlerResponse::Handled;
+    int bind(const std::string& host, int port) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+            return -1;
+        int bound = -1;
+        for (addrinfo* at = found; at && bound < 0; at = at->ai_next) {
+            int fd = socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            at->ai_protocol);
+            if (fd < 0)
+                continue;
+            int yes = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            if (::bind(fd, at->ai_addr, at->ai_addrlen) != 0 || listen(fd, 1024) != 0) {
+                ::close(fd);
+                continue;
             }
-            preferGzip(const_cast<httplib::Request&>(request));
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-    // Errors raised inside the library (bad request line, body too large, unknown method) get
-    // the same JSON shape as ours; replies that already carry a body are left alone.
-    server_->set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& response) {
-            if (response.body.empty()) {
-                // A request the library could not parse leaves the stream in an unknown state.
-                response.set_header("Connection", "close");
-                replyError(response, response.status, statusText(response.status));
+            sockaddr_storage address{};
+            socklen_t length = sizeof address;
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+            bound = ntohs(address.ss_family == AF_INET6
+                              ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                              : reinterpret_cast<sockaddr_in&>(address).sin_port);
+            listener = fd;
+        }
+        freeaddrinfo(found);
+        if (listener >= 0) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = listenerId;
+            epoll_ctl(epoll, EPOLL_CTL_ADD, listener, &event);
+        }
+        return bound;
+    }
+
+    bool run(std::atomic<bool>& running) {
+        if (listener < 0)
+            return false;
+        workers = std::make_unique<TaskQueue>(limits.workers, workerQueue);
+        signInLane = std::make_unique<TaskQueue>(signInLaneThreads, signInLaneQueue);
+        running = true;
+        std::vector<epoll_event> events(256);
+        auto lastSweep = SteadyClock::now();
+        while (!stopping) {
+            int count = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 100);
+            if (count < 0 && errno != EINTR)
+                break;
+            for (int i = 0; i < count; ++i) {
+                std::uint64_t id = events[i].data.u64;
+                if (id == listenerId)
+                    acceptAll();
+                else if (id == wakeId)
+                    takeReplies();
+                else if (auto it = connections.find(id); it != connections.end())
+                    onEvent(*it->second, events[i].events);
             }
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    server_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            auto now = SteadyClock::now();
+            if (now - lastSweep >= std::chrono::milliseconds(100)) {
+                lastSweep = now;
+                sweep(now);
+            }
+        }
+        running = false;
+        // Handlers still running finish; their replies are dropped with the connections.
+        signInLane->shutdown();
+        workers->shutdown();
+        return stopping;
+    }
+
+    void stop() {
+        stopping = true;
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wake, &one, sizeof one);
+    }
+
+    // --- connections -------------------------------------------------------------------------
+
+    void acceptAll() {
+        for (;;) {
+            sockaddr_storage address{};
+            socklen_t length = sizeof address;
+            int fd = accept4(listener, reinterpret_cast<sockaddr*>(&address), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return; // EAGAIN, or out of descriptors: the next round tries again
+            std::string peer = peerText(address);
+            if (!makeRoom(peer)) {
+                ::close(fd);
+                continue;
+            }
+            int yes = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            auto connection = std::make_unique<Connection>();
+            connection->id = nextId++;
+            connection->fd = fd;
+            connection->peer = std::move(peer);
+            connection->ssl = SSL_new(ctx);
+            if (!connection->ssl) {
+                ::close(fd);
+                continue;
+            }
+            SSL_set_fd(connection->ssl, fd);
+            SSL_set_accept_state(connection->ssl);
+            connection->deadline = SteadyClock::now() + limits.headTimeout;
+            perAddress[connection->peer]++;
+            Connection& added = *connection;
+            connections.emplace(added.id, std::move(connection));
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = added.id;
+            epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+            added.interest = EPOLLIN;
+            advance(added);
+        }
+    }
+
+    // A client at its limit (or a full server) first gives up an idle keep-alive connection; a
+    // client with nothing idle is refused the new one.
+    bool makeRoom(const std::string& peer) {
+        auto held = perAddress.find(peer);
+        bool addressFull =
+            held != perAddress.end() && held->second >= limits.maxConnectionsPerAddress;
+        bool serverFull = static_cast<int>(connections.size()) >= limits.maxConnections;
+        if (!addressFull && !serverFull)
+            return true;
+        Connection* oldest = nullptr;
+        for (auto& [id, connection] : connections)
+            if (connection->phase == Phase::Idle && (serverFull || connection->peer == peer) &&
+                (!oldest || connection->id < oldest->id))
+                oldest = connection.get();
+        if (!oldest)
+            return false;
+        close(*oldest);
+        return true;
+    }
+
+    void release(Connection& connection) {
+        if (connection.ssl)
+            SSL_free(connection.ssl);
+        connection.ssl = nullptr;
+        if (connection.fd >= 0)
+            ::close(connection.fd);
+        connection.fd = -1;
+    }
+
+    void close(Connection& connection) {
+        epoll_ctl(epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
+        release(connection);
+        if (--perAddress[connection.peer] <= 0)
+            perAddress.erase(connection.peer);
+        connections.erase(connection.id); // destroys `connection`
+    }
+
+    void watch(Connection& connection, std::uint32_t events) {
+        if (connection.interest == events)
+            return;
+        epoll_event event{};
+        event.events = events;
+        event.data.u64 = connection.id;
+        epoll_ctl(epoll, EPOLL_CTL_MOD, connection.fd, &event);
+        connection.interest = events;
+    }
+
+    // Whatever the TLS layer waits for, from the last call that could not go on.
+    std::uint32_t wantedBy(Connection& connection, int result) {
+        int error = SSL_get_error(connection.ssl, result);
+        if (error == SSL_ERROR_WANT_READ)
+            return EPOLLIN;
+        if (error == SSL_ERROR_WANT_WRITE)
+            return EPOLLOUT;
+        return 0;
+    }
+
+    Io readSome(Connection& connection) {
+        char buffer[readChunk];
+        ERR_clear_error();
+        int got = SSL_read(connection.ssl, buffer, sizeof buffer);
+        if (got > 0) {
+            connection.in.append(buffer, static_cast<std::size_t>(got));
+            return Io::Progress;
+        }
+        connection.wanted = wantedBy(connection, got);
+        return connection.wanted ? Io::Blocked : Io::Closed;
+    }
+
+    Io writeSome(Connection& connection) {
+        for (;;) {
+            if (connection.outSent == connection.out.size()) {
+                connection.out.clear();
+                connection.outSent = 0;
+                if (connection.fileLeft == 0)
+                    return Io::Progress; // all sent
+                std::size_t piece = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(connection.fileLeft, fileChunk));
+                connection.out.resize(piece);
+                connection.file->read(connection.out.data(), static_cast<std::streamsize>(piece));
+                if (connection.file->gcount() != static_cast<std::streamsize>(piece))
+                    return Io::Closed; // the file shrank under us: the promised length is wrong
+                connection.fileLeft -= piece;
+            }
+            ERR_clear_error();
+            int sent = SSL_write(connection.ssl, connection.out.data() + connection.outSent,
+                                 static_cast<int>(connection.out.size() - connection.outSent));
+            if (sent > 0) {
+                connection.outSent += static_cast<std::size_t>(sent);
+                connection.deadline = SteadyClock::now() + limits.writeTimeout;
+                continue;
+            }
+            connection.wanted = wantedBy(connection, sent);
+            return connection.wanted ? Io::Blocked : Io::Closed;
+        }
+    }
+
+    void onEvent(Connection& connection, std::uint32_t events) {
+        // A client gone while a worker has its request: its reply is dropped when it comes.
+        if (connection.phase == Phase::Busy && (events & (EPOLLHUP | EPOLLERR)))
+            return close(connection);
+        advance(connection);
+    }
+
+    // Moves a connection on as far as it can go without waiting.
+    void advance(Connection& connection) {
+        for (;;) {
+            switch (connection.phase) {
+            case Phase::Handshake: {
+                ERR_clear_error();
+                int result = SSL_do_handshake(connection.ssl);
+                if (result == 1) {
+                    connection.phase = Phase::Head; // the same deadline goes on
+                    continue;
+                }
+                connection.wanted = wantedBy(connection, result);
+                if (!connection.wanted)
+                    return close(connection);
+                return watch(connection, connection.wanted);
+            }
+            case Phase::Idle:
+            case Phase::Head:
+            case Phase::Body: {
+                if (takeRequest(connection))
+                    continue;
+                Io io = readSome(connection);
+                if (io == Io::Closed)
+                    return close(connection);
+                if (io == Io::Blocked)
+                    return watch(connection, connection.wanted);
+                if (connection.phase == Phase::Idle) {
+                    connection.phase = Phase::Head;
+                    connection.deadline = SteadyClock::now() + limits.headTimeout;
+                }
+                continue;
+            }
+            case Phase::Busy:
+                return watch(connection, 0);
+            case Phase::Write: {
+                Io io = writeSome(connection);
+                if (io == Io::Closed)
+                    return close(connection);
+                if (io == Io::Blocked)
+                    return watch(connection, connection.wanted);
+                connection.file.reset();
+                if (connection.closeAfterWrite) {
+                    startLinger(connection);
+                    continue;
+                }
+                connection.phase = Phase::Idle;
+                connection.deadline = SteadyClock::now() + limits.idleTimeout;
+                continue;
+            }
+            case Phase::Linger: {
+                // Whatever the client still sends is thrown away; closing with unread data would
+                // reset the connection and could destroy the reply before the client read it.
+                char buffer[readChunk];
+                ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+                if (got > 0)
+                    continue;
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return watch(connection, EPOLLIN);
+                return close(connection);
+            }
+            }
+        }
+    }
+
+    void startLinger(Connection& connection) {
+        ERR_clear_error();
+        SSL_shutdown(connection.ssl); // close_notify; the answer is not waited for
+        ::shutdown(connection.fd, SHUT_WR);
+        connection.in.clear();
+        connection.phase = Phase::Linger;
+        connection.deadline = SteadyClock::now() + lingerTime;
+    }
+
+    // Takes a complete request out of the received bytes, if there is one. True when the
+    // connection moved on (to a worker, or to a refusal being written).
+    bool takeRequest(Connection& connection) {
+        if (connection.phase != Phase::Body) {
+            if (connection.in.empty())
+                return false;
+            if (connection.phase == Phase::Idle) {
+                connection.phase = Phase::Head;
+                connection.deadline = SteadyClock::now() + limits.headTimeout;
+            }
+            auto request = std::make_unique<Request>();
+            HeadResult head = parseRequestHead(connection.in, *request, maxRequestBody);
+            if (head.kind == HeadResult::Kind::Incomplete)
+                return false;
+            if (head.kind == HeadResult::Kind::Refused) {
+                refuse(connection, head.status, head.error, request.get());
+                return true;
+            }
+            connection.in.erase(0, head.headLength);
+            request->remoteAddress = connection.peer;
+            connection.request = std::move(request);
+            connection.bodyLength = head.bodyLength;
+            connection.discardLeft = 0;
+            if (head.status == 413) {
+                if (head.bodyLength > maxDiscardedBody) {
+                    refuse(connection, 413, head.error, connection.request.get());
+                    return true;
+                }
+                connection.discardLeft = head.bodyLength;
+            } else if (head.expectContinue) {
+                // Best effort: a client that does not get it sends the body after a pause.
+                static const char goOn[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                ERR_clear_error();
+                SSL_write(connection.ssl, goOn, sizeof goOn - 1);
+            }
+            connection.phase = Phase::Body;
+            connection.deadline = SteadyClock::now() + limits.bodyTimeout;
+        }
+        if (connection.discardLeft > 0) {
+            std::size_t dropped = static_cast<std::size_t>(
+                std::min<std::uint64_t>(connection.discardLeft, connection.in.size()));
+            connection.in.erase(0, dropped);
+            connection.discardLeft -= dropped;
+            if (connection.discardLeft > 0)
+                return false;
+            refuse(connection, 413, "request body too large", connection.request.get());
+            return true;
+        }
+        if (connection.in.size() < connection.bodyLength)
+            return false;
+        connection.request->body = connection.in.substr(0, connection.bodyLength);
+        connection.in.erase(0, connection.bodyLength);
+        dispatch(connection);
+        return true;
+    }
+
+    // A request refused before the router saw it: the reply says so and the connection closes,
+    // since what follows on it cannot be trusted to be the start of a request.
+    void refuse(Connection& connection, int status, const std::string& message,
+                const Request* request, const Headers& headers = {}) {
+        std::string bytes = serializeRefusal(status, message, false, headers);
+        logAccess(connection.peer, request ? std::string_view(request->method) : "",
+                  request ? std::string_view(request->target) : "", status,
+                  bytes.size() - bytes.find("\r\n\r\n") - 4);
+        connection.request.reset();
+        connection.in.clear();
+        startWrite(connection, std::move(bytes), {}, 0, true);
+    }
+
+    void startWrite(Connection& connection, std::string bytes, const std::string& filePath,
+                    std::uint64_t fileSize, bool close) {
+        connection.phase = Phase::Write;
+        connection.out = std::move(bytes);
+        connection.outSent = 0;
+        connection.closeAfterWrite = close;
+        connection.fileLeft = 0;
+        if (!filePath.empty() && fileSize > 0) {
+            connection.file = std::make_unique<std::ifstream>(filePath, std::ios::binary);
+            if (!*connection.file) {
+                connection.closeAfterWrite = true;
+            } else {
+                connection.fileLeft = fileSize;
+            }
+        }
+        connection.deadline = SteadyClock::now() + limits.writeTimeout;
+    }
+
+    void dispatch(Connection& connection) {
+        connection.phase = Phase::Busy;
+        connection.deadline = SteadyClock::time_point::max();
+        connection.served++;
+        bool lastOnConnection = connection.served >= maxRequestsPerConnection;
+        auto request = std::shared_ptr<Request>(std::move(connection.request));
+        std::uint64_t id = connection.id;
+        auto task = [this, request, id, lastOnConnection] {
+            Reply reply = handle(*request, lastOnConnection);
+            reply.connection = id;
+            post(std::move(reply));
+        };
+        bool slow = slowLane && slowLane(*request);
+        if ((slow ? signInLane : workers)->push(std::move(task)))
+            return;
+        Headers retry{{"Retry-After", "2"}};
+        refuse(connection, 503, "the server is busy; try again shortly", request.get(), retry);
+    }
+
+    Reply handle(const Request& request, bool lastOnConnection) {
+        Response response;
+        try {
+            router.dispatch(request, response);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "failure on %s: %s\n", escapeForLog(request.path).c_str(),
+                         error.what());
             replyError(response, 500, "internal error");
-        });
-    server_->set_logger(logRequest);
+        }
+        bool keepAlive = clientKeepsAlive(request) && !lastOnConnection &&
+                         !hasToken(response.header("Connection"), "close");
+        std::uint64_t size = response.bodySize();
+        Reply reply;
+        reply.bytes = serializeResponse(request, response, keepAlive);
+        if (request.method != "HEAD") {
+            reply.filePath = response.filePath;
+            reply.fileSize = response.fileSize;
+        }
+        reply.close = !keepAlive;
+        logAccess(request.remoteAddress, request.method, request.target, response.status, size);
+        return reply;
+    }
 
-    auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
-        router_.dispatch(request, response);
-    };
-    server_->Get(".*", dispatch);
-    server_->Post(".*", dispatch);
-    server_->Put(".*", dispatch);
-    server_->Patch(".*", dispatch);
-    server_->Delete(".*", dispatch);
-    server_->Options(".*", dispatch);
-}
+    void post(Reply reply) {
+        {
+            std::lock_guard lock(repliesMutex);
+            replies.push_back(std::move(reply));
+        }
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wake, &one, sizeof one);
+    }
+
+    void takeReplies() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] auto got = ::read(wake, &count, sizeof count);
+        std::vector<Reply> ready;
+        {
+            std::lock_guard lock(repliesMutex);
+            ready.swap(replies);
+        }
+        for (Reply& reply : ready) {
+            auto it = connections.find(reply.connection);
+            if (it == connections.end())
+                continue;
+            Connection& connection = *it->second;
+            startWrite(connection, std::move(reply.bytes), reply.filePath, reply.fileSize,
+                       reply.close);
+            advance(connection);
+        }
+    }
+
+    // Connections past their deadline are closed without a word: a client that has not managed
+    // to send a request head in time is not owed a reply.
+    void sweep(SteadyClock::time_point now) {
+        std::vector<std::uint64_t> expired;
+        for (auto& [id, connection] : connections)
+            if (connection->deadline <= now)
+                expired.push_back(id);
+        for (std::uint64_t id : expired)
+            close(*connections.at(id));
+    }
+
+    ServerLimits limits;
+    const Router& router;
+    LanePredicate slowLane;
+    SSL_CTX* ctx = nullptr;
+    int epoll = -1;
+    int wake = -1;
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::uint64_t nextId = 2;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::unordered_map<std::string, int> perAddress;
+    std::unique_ptr<TaskQueue> workers;
+    std::unique_ptr<TaskQueue> signInLane;
+    std::mutex repliesMutex;
+    std::vector<Reply> replies;
+};
+
+HttpServer::HttpServer(const std::string& certFile, const std::string& keyFile, ServerLimits limits,
+                       const Router& router, LanePredicate slowLane)
+    : impl_(std::make_unique<Impl>(certFile, keyFile, limits, router, std::move(slowLane))) {}
+
+HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& host, int port) {
-    if (port == 0)
-        return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    return impl_->bind(host, port);
 }
 
 bool HttpServer::run() {
-    return server_->listen_after_bind();
+    return impl_->run(running_);
 }
 
 void HttpServer::stop() {
-    server_->stop();
+    impl_->stop();
 }
 
 } // namespace ostrel::server

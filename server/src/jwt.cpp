@@ -41,7 +41,7 @@ std::string signJwt(const SecretKey& key, const nlohmann::ordered_json& payload)
 }
 
 std::optional<nlohmann::json> verifyJwt(const SecretKey& key, const std::string& token,
-                                        std::int64_t now) {
+                                        std::int64_t now, std::int64_t maxLifetime) {
     auto firstDot = token.find('.');
     auto lastDot = token.rfind('.');
     if (firstDot == std::string::npos || firstDot == lastDot ||
@@ -66,8 +66,21 @@ std::optional<nlohmann::json> verifyJwt(const SecretKey& key, const std::string&
     auto alg = headerJson.find("alg");
     if (alg == headerJson.end() || *alg != "HS256")
         return std::nullopt;
-    auto exp = payloadJson.find("exp");
-    if (exp == payloadJson.end() || !exp->is_number() || exp->get<double>() <= double(now))
+    auto time = [&](const char* name) -> std::optional<double> {
+        auto it = payloadJson.find(name);
+        if (it == payloadJson.end() || !it->is_number())
+            return std::nullopt;
+        return it->get<double>();
+    };
+    auto exp = time("exp");
+    auto iat = time("iat");
+    if (!exp || !iat || *exp <= double(now))
+        return std::nullopt;
+    double latestStart = double(now + allowedClockSkewSeconds);
+    if (*iat > latestStart || *exp - *iat > double(maxLifetime) ||
+        *exp - double(now) > double(maxLifetime + allowedClockSkewSeconds))
+        return std::nullopt;
+    if (payloadJson.contains("nbf") && (!time("nbf") || *time("nbf") > latestStart))
         return std::nullopt;
     return payloadJson;
 }

@@ -25,6 +25,7 @@
 #include <iostream>
 #include <pthread.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -50,6 +51,15 @@ void prepareDatabase(const Options& options, const std::string& path) {
     std::fprintf(stderr, "created and seeded %s from %s\n", path.c_str(), options.seedDir.c_str());
 }
 
+// Every open connection takes a descriptor; the soft limit (often 1024) is raised to the hard one.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 std::string urlHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
@@ -58,19 +68,20 @@ int serve(const Options& options) {
     // Everything the server writes (database with password hashes, keys, folders) is private
     // to its owner. An existing data folder keeps its own permissions.
     ::umask(077);
+    raiseOpenFileLimit();
     fs::create_directories(options.dataDir + "/downloads");
 
     const std::string databasePath = options.dataDir + "/ostrel.db";
     prepareDatabase(options, databasePath);
     Storage storage(databasePath);
+    storage.upgradeSchema();
     if (options.generateProducts > 0)
         generateProducts(storage, options.generateProducts);
 
     AppContext context{storage, options, loadOrCreateKey(options.dataDir + "/jwt-signing.key"),
-                       loadOrCreateKey(options.dataDir + "/print-link.key")};
+                       loadOrCreateKey(options.dataDir + "/print-link.key"), 0, {}};
     Authentication authentication(context);
-    Router router(
-        [&](const httplib::Request& request) { return authentication.authenticate(request); });
+    Router router([&](const Request& request) { return authentication.authenticate(request); });
     authentication.addRoutes(router);
     addUserRoutes(router, context);
     addProductRoutes(router, context);
@@ -89,7 +100,11 @@ int serve(const Options& options) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    HttpServer server(options.certFile, options.keyFile, options.threads, router);
+    ServerLimits limits;
+    limits.workers = options.threads;
+    limits.maxConnectionsPerAddress = options.connectionsPerAddress;
+    HttpServer server(options.certFile, options.keyFile, limits, router,
+                      [](const Request& request) { return Authentication::isSignIn(request); });
     int port = server.bind(options.listenHost, options.port);
     if (port <= 0) {
         std::fprintf(stderr, "cannot listen on %s port %d\n", options.listenHost.c_str(),
@@ -97,6 +112,9 @@ int serve(const Options& options) {
         return 1;
     }
     context.boundPort = port;
+    context.publicUrl = options.publicUrl.empty()
+                            ? "https://" + urlHost(options.listenHost) + ":" + std::to_string(port)
+                            : options.publicUrl;
 
     std::atomic<bool> finished{false};
     std::thread signalWatcher([&] {
@@ -128,6 +146,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "ostrel-server: %s\n%s", error.c_str(), usageText().c_str());
         return 2;
+    }
+    if (options->help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
     }
     if (sodium_init() < 0) {
         std::fprintf(stderr, "ostrel-server: libsodium failed to initialise\n");

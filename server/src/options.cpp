@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <regex>
 #include <stdexcept>
 
 namespace ostrel::server {
@@ -26,12 +27,37 @@ bool parseInt(const std::string& text, int min, int max, int& out) {
     }
 }
 
+// "https://host[:port]" with nothing after the authority; a trailing slash is dropped.
+bool validPublicUrl(std::string text, std::string& out) {
+    static const std::regex pattern(R"(https?://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:\d{1,5})?)");
+    if (!text.empty() && text.back() == '/')
+        text.pop_back();
+    if (!std::regex_match(text, pattern))
+        return false;
+    out = text;
+    return true;
+}
+
 } // namespace
 
 std::string usageText() {
     return "usage: ostrel-server [--listen HOST] [--port N] [--data DIR] [--seed DIR]\n"
            "                    --cert FILE --key FILE [--page-size N] [--generate-products N]\n"
-           "                    [--threads N]\n";
+           "                    [--threads N] [--connections-per-address N] [--public-url URL]\n"
+           "       ostrel-server --help\n"
+           "\n"
+           "  --listen HOST    address to listen on (default 127.0.0.1)\n"
+           "  --port N         port, 0 for a free one (default 8443)\n"
+           "  --data DIR       data folder (default ~/.local/share/ostrel-dev/server)\n"
+           "  --seed DIR       demo data for a new database\n"
+           "  --cert FILE      PEM certificate; --key FILE: its private key\n"
+           "  --page-size N    events per sync pull page (default 500)\n"
+           "  --generate-products N  make sure N synthetic products exist\n"
+           "  --threads N      worker threads for requests (default 8)\n"
+           "  --connections-per-address N  open connections one client address may hold\n"
+           "                   (default 64)\n"
+           "  --public-url URL address clients reach the server at, used in print links\n"
+           "                   (default https://LISTEN-HOST:PORT)\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -41,6 +67,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return options;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value for " + name;
             return std::nullopt;
@@ -65,6 +95,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             ok = parseInt(value, 0, 10000000, options.generateProducts);
         else if (name == "--threads")
             ok = parseInt(value, 2, 512, options.threads);
+        else if (name == "--connections-per-address")
+            ok = parseInt(value, 1, 100000, options.connectionsPerAddress);
+        else if (name == "--public-url")
+            ok = validPublicUrl(value, options.publicUrl);
         else {
             error = "unknown option " + name;
             return std::nullopt;

@@ -16,7 +16,12 @@ struct Options {
     std::string keyFile;
     int pageSize = 500;
     int generateProducts = 0;
-    int threads = 24;
+    int threads = 8;
+    int connectionsPerAddress = 64;
+    // Where clients reach the server, for links it hands out ("https://shop.example:8443");
+    // empty: the listening address and port.
+    std::string publicUrl;
+    bool help = false; // --help: print the usage and exit
 };
 
 // Parses argv. Returns nothing and fills `error` when the command line is wrong.

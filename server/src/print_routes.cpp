@@ -17,9 +17,9 @@ std::string linkSignature(const SecretKey& key, std::int64_t documentId, std::in
                                                std::to_string(expires)));
 }
 
-bool validLink(const SecretKey& key, std::int64_t documentId, const httplib::Request& request) {
+bool validLink(const SecretKey& key, std::int64_t documentId, const Request& request) {
     static const std::regex wholeNumber(R"(\d{1,12})");
-    std::string expiresText = request.get_param_value("expires");
+    std::string expiresText = request.param("expires");
     if (!std::regex_match(expiresText, wholeNumber))
         return false;
     std::int64_t expires = std::stoll(expiresText);
@@ -27,23 +27,9 @@ bool validLink(const SecretKey& key, std::int64_t documentId, const httplib::Req
     if (expires <= now || expires > now + printLinkLifetimeSeconds)
         return false;
     std::string expected = linkSignature(key, documentId, expires);
-    std::string given = request.get_param_value("signature");
+    std::string given = request.param("signature");
     return given.size() == expected.size() &&
            sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
-}
-
-// The link points at the address the client used to reach us (it is in the certificate); the
-// Host header is only trusted when it looks like a host name or address with a port.
-std::string origin(const httplib::Request& request, const AppContext& context) {
-    static const std::regex hostPattern(R"(([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:\d{1,5})?)");
-    std::string host = request.get_header_value("Host");
-    if (host.empty() || host.size() > 262 || !std::regex_match(host, hostPattern)) {
-        host = context.options.listenHost;
-        if (host.find(':') != std::string::npos)
-            host = "[" + host + "]";
-        host += ":" + std::to_string(context.boundPort);
-    }
-    return "https://" + host;
 }
 
 Json shopDetails(Storage& storage) {
@@ -63,8 +49,8 @@ void addPrintRoutes(Router& router, AppContext& context) {
             if (!context.storage.documentById(id))
                 throw HttpError(404, "no such document");
             std::int64_t expires = unixNow() + printLinkLifetimeSeconds;
-            std::string url = origin(exchange.request, context) + "/print/documents/" +
-                              std::to_string(id) + "?expires=" + std::to_string(expires) +
+            std::string url = context.publicUrl + "/print/documents/" + std::to_string(id) +
+                              "?expires=" + std::to_string(expires) +
                               "&signature=" + linkSignature(context.printKey, id, expires);
             exchange.reply(200, {{"print_url", url}, {"expires_in", printLinkLifetimeSeconds}});
         });
@@ -77,9 +63,9 @@ void addPrintRoutes(Router& router, AppContext& context) {
         auto document = context.storage.documentById(id);
         if (!document)
             throw HttpError(404, "no such document");
-        exchange.response.set_header("Cache-Control", "no-store");
-        exchange.response.set_header("Referrer-Policy", "no-referrer");
-        exchange.response.set_header(
+        exchange.response.setHeader("Cache-Control", "no-store");
+        exchange.response.setHeader("Referrer-Policy", "no-referrer");
+        exchange.response.setHeader(
             "Content-Security-Policy",
             "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'");
         exchange.replyHtml(200, renderPrintPage(*document, shopDetails(context.storage)));

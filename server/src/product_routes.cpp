@@ -15,6 +15,9 @@ NewProduct readNewProduct(const Json& body) {
     product.costPrice = optionalNumber(body, "cost_price").value_or(0);
     product.openingStock = optionalNumber(body, "opening_stock").value_or(0);
     product.lowStockLevel = optionalNumber(body, "low_stock_level").value_or(5);
+    // Stock figures may be negative (the app shows them); prices may not.
+    if (product.sellingPrice < 0 || product.costPrice < 0)
+        throw badRequest("selling_price and cost_price cannot be negative");
     if (product.name.size() > 200 || product.sku.size() > 100 ||
         (product.barcode && product.barcode->size() > 100))
         throw badRequest("name, sku or barcode is too long");

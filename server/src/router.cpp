@@ -6,21 +6,21 @@
 
 namespace ostrel::server {
 
-void replyError(httplib::Response& response, int status, const std::string& message) {
+void replyError(Response& response, int status, const std::string& message) {
     response.status = status;
-    response.set_content(Json{{"error", message}}.dump(), "application/json");
+    response.setContent(Json{{"error", message}}.dump(), "application/json");
 }
 
 void Exchange::reply(int status, const Json& body) {
     response.status = status;
     // Replace invalid UTF-8 rather than failing on text that came in from a client.
-    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                         "application/json");
+    response.setContent(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                        "application/json");
 }
 
 void Exchange::replyHtml(int status, const std::string& html) {
     response.status = status;
-    response.set_content(html, "text/html; charset=utf-8");
+    response.setContent(html, "text/html; charset=utf-8");
 }
 
 void Router::add(const std::string& method, const std::string& pattern, Access access,
@@ -28,7 +28,7 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
     routes_.push_back({method, std::regex(pattern), access, std::move(handler)});
 }
 
-void Router::dispatch(const httplib::Request& request, httplib::Response& response) const {
+void Router::dispatch(const Request& request, Response& response) const {
     std::string allowed;
     for (const Route& route : routes_) {
         std::smatch match;
@@ -43,13 +43,13 @@ void Router::dispatch(const httplib::Request& request, httplib::Response& respon
     if (allowed.empty()) {
         replyError(response, 404, "no such resource: " + request.path);
     } else {
-        response.set_header("Allow", allowed);
+        response.setHeader("Allow", allowed);
         replyError(response, 405, "method " + request.method + " is not allowed here");
     }
 }
 
-void Router::run(const Route& route, const std::smatch& match, const httplib::Request& request,
-                 httplib::Response& response) const {
+void Router::run(const Route& route, const std::smatch& match, const Request& request,
+                 Response& response) const {
     Exchange exchange{request, response, nullptr, {}};
     for (std::size_t i = 1; i < match.size(); ++i)
         exchange.params.push_back(match[i]);
@@ -58,7 +58,7 @@ void Router::run(const Route& route, const std::smatch& match, const httplib::Re
         if (route.access == Access::SignedIn) {
             user = authenticate_(request);
             if (!user) {
-                response.set_header("WWW-Authenticate", "Bearer");
+                response.setHeader("WWW-Authenticate", "Bearer");
                 replyError(response, 401, "sign-in required or session expired");
                 return;
             }

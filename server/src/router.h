@@ -1,10 +1,10 @@
 #pragma once
 
+#include "http_message.h"
 #include "json_input.h"
 #include "user.h"
 
 #include <functional>
-#include <httplib.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@ namespace ostrel::server {
 
 // One request on its way through a handler.
 struct Exchange {
-    const httplib::Request& request;
-    httplib::Response& response;
+    const Request& request;
+    Response& response;
     const User* user = nullptr;      // set for routes that need a signed-in account
     std::vector<std::string> params; // the pattern's capture groups
 
@@ -31,12 +31,12 @@ enum class Access { Public, SignedIn };
 class Router {
 public:
     using Handler = std::function<void(Exchange&)>;
-    using Authenticator = std::function<std::optional<User>(const httplib::Request&)>;
+    using Authenticator = std::function<std::optional<User>(const Request&)>;
 
     explicit Router(Authenticator authenticate) : authenticate_(std::move(authenticate)) {}
 
     void add(const std::string& method, const std::string& pattern, Access access, Handler handler);
-    void dispatch(const httplib::Request& request, httplib::Response& response) const;
+    void dispatch(const Request& request, Response& response) const;
 
 private:
     struct Route {
@@ -45,13 +45,13 @@ private:
         Access access;
         Handler handler;
     };
-    void run(const Route& route, const std::smatch& match, const httplib::Request& request,
-             httplib::Response& response) const;
+    void run(const Route& route, const std::smatch& match, const Request& request,
+             Response& response) const;
 
     Authenticator authenticate_;
     std::vector<Route> routes_;
 };
 
-void replyError(httplib::Response& response, int status, const std::string& message);
+void replyError(Response& response, int status, const std::string& message);
 
 } // namespace ostrel::server

@@ -9,8 +9,9 @@ Storage::Storage(const std::string& path) : pool_(path) {
 void Storage::createSchema() {
     write([](Connection& db) {
         db.exec(R"SQL(
+-- AUTOINCREMENT: the id of a removed account is never given to another.
 CREATE TABLE users (
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     username TEXT NOT NULL UNIQUE,
     full_name TEXT,
     role TEXT NOT NULL CHECK (role IN ('administrator', 'cashier', 'viewer')),
@@ -117,6 +118,41 @@ CREATE TABLE document_items (
 CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )SQL");
     });
+}
+
+void Storage::upgradeSchema() {
+    auto db = pool_.acquire();
+    {
+        auto query =
+            db->prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'users'");
+        if (!query.next() || query.text(0).find("AUTOINCREMENT") != std::string::npos)
+            return;
+    }
+    // Databases made before account ids were kept unique: the users table is rebuilt with
+    // AUTOINCREMENT (ids unchanged). Foreign keys are off while the old table goes.
+    std::lock_guard lock(pool_.writeMutex());
+    db->exec("PRAGMA foreign_keys = OFF");
+    try {
+        inTransaction(*db, [&] {
+            db->exec(R"SQL(
+CREATE TABLE users_upgraded (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    username TEXT NOT NULL UNIQUE,
+    full_name TEXT,
+    role TEXT NOT NULL CHECK (role IN ('administrator', 'cashier', 'viewer')),
+    password_hash TEXT NOT NULL
+);
+INSERT INTO users_upgraded (id, username, full_name, role, password_hash)
+    SELECT id, username, full_name, role, password_hash FROM users;
+DROP TABLE users;
+ALTER TABLE users_upgraded RENAME TO users;
+)SQL");
+        });
+    } catch (...) {
+        db->exec("PRAGMA foreign_keys = ON");
+        throw;
+    }
+    db->exec("PRAGMA foreign_keys = ON");
 }
 
 std::optional<std::string> Storage::setting(const std::string& key) {

@@ -22,6 +22,8 @@ public:
 
     // Creates the tables in a new, empty database.
     void createSchema();
+    // Brings a database made by an earlier version up to the current schema.
+    void upgradeSchema();
 
     // Small key-value settings (the shop's letterhead, ...).
     std::optional<std::string> setting(const std::string& key);

@@ -31,19 +31,28 @@ Sale readSale(const Json& payload) {
             throw badRequest("item quantity must be greater than zero");
         if (line.unitPrice < 0 || line.discount < 0)
             throw badRequest("prices and discounts cannot be negative");
+        if (roundMoney(line.discount) > roundMoney(line.quantity * line.unitPrice))
+            throw badRequest("an item's discount cannot be larger than its amount");
         sale.lines.push_back(line);
     }
     sale.discount = optionalNumber(payload, "discount").value_or(0);
     if (sale.discount < 0)
         throw badRequest("discount cannot be negative");
+    double subtotal = 0;
+    for (const SaleLine& line : sale.lines)
+        subtotal += line.quantity * line.unitPrice - line.discount;
+    if (roundMoney(sale.discount) > roundMoney(subtotal))
+        throw badRequest("discount cannot be larger than the sale's subtotal");
     sale.paymentMethod = optionalString(payload, "payment_method").value_or("cash");
     if (trimmed(sale.paymentMethod).empty())
         throw badRequest("payment_method must not be empty");
     sale.amountPaid = optionalNumber(payload, "amount_paid");
-    auto createdAt = parseIsoDateTime(requireString(payload, "client_created_at"));
+    if (sale.amountPaid && *sale.amountPaid < 0)
+        throw badRequest("amount_paid cannot be negative");
+    auto createdAt = normalizedUtc(requireString(payload, "client_created_at"));
     if (!createdAt)
-        throw badRequest("client_created_at must be an ISO 8601 date and time");
-    sale.createdAt = isoUtc(*createdAt);
+        throw badRequest("client_created_at must be a real ISO 8601 date and time");
+    sale.createdAt = *createdAt;
     return sale;
 }
 
@@ -100,11 +109,11 @@ Json decide(Storage& storage, const Json& operation, std::int64_t userId) {
     }
 }
 
-std::int64_t readCursor(const httplib::Request& request) {
+std::int64_t readCursor(const Request& request) {
     static const std::regex wholeNumber(R"(\d{1,18})");
-    if (!request.has_param("after"))
+    if (!request.hasParam("after"))
         throw badRequest("query parameter 'after' is required");
-    std::string text = request.get_param_value("after");
+    std::string text = request.param("after");
     if (!std::regex_match(text, wholeNumber))
         throw badRequest("query parameter 'after' must be a whole number");
     return std::stoll(text);

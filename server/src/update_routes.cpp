@@ -4,64 +4,160 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace ostrel::server {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The releases file of the data folder wins over the seed folder's, so a deployment (or a test)
-// announces its own builds without touching the seed.
-Json loadReleases(const Options& options) {
-    for (const std::string& folder : {options.dataDir, options.seedDir}) {
-        std::ifstream file(folder + "/releases.json");
-        if (!file)
-            continue;
-        std::stringstream text;
-        text << file.rdbuf();
-        Json parsed = Json::parse(text.str(), nullptr, false);
-        if (parsed.is_object() && parsed.contains("releases") && parsed["releases"].is_array())
-            return parsed["releases"];
-        std::fprintf(stderr, "%s/releases.json has no \"releases\" list; no updates offered\n",
-                     folder.c_str());
-        return Json::array();
-    }
-    return Json::array();
+struct Release {
+    std::string platform;
+    std::string version;
+    std::int64_t buildNumber = 0;
+    std::string file;
+    std::string notes;
+    bool mandatory = false;
+};
+
+struct ReleaseList {
+    bool readable = true;
+    std::vector<Release> releases;
+};
+
+bool plainFileName(const std::string& name);
+
+// Why an entry cannot be offered, or "" when it can.
+std::string entryProblem(const Json& entry) {
+    if (!entry.is_object())
+        return "not an object";
+    auto text = [&](const char* key, bool required) {
+        auto it = entry.find(key);
+        return it == entry.end() ? !required : it->is_string();
+    };
+    if (!text("platform", true) || entry["platform"].get<std::string>().empty())
+        return "\"platform\" must be a non-empty text";
+    if (!text("version", true))
+        return "\"version\" must be a text";
+    if (!entry.contains("build_number") || !entry["build_number"].is_number_integer() ||
+        entry["build_number"].get<std::int64_t>() < 0)
+        return "\"build_number\" must be a whole number";
+    if (!text("file", true) || !plainFileName(entry["file"].get<std::string>()))
+        return "\"file\" must be a plain file name";
+    if (!text("release_notes", false))
+        return "\"release_notes\" must be a text";
+    if (entry.contains("mandatory") && !entry["mandatory"].is_boolean())
+        return "\"mandatory\" must be true or false";
+    return {};
 }
 
-std::int64_t readBuild(const httplib::Request& request) {
+// Reads a releases file; a bad entry is skipped with one log line, so one mistake does not hide
+// every other release.
+ReleaseList readReleases(const fs::path& path) {
+    ReleaseList list;
+    std::error_code error;
+    std::ifstream file;
+    if (fs::is_regular_file(path, error))
+        file.open(path);
+    std::stringstream text;
+    if (file)
+        text << file.rdbuf();
+    if (!file.is_open() || !file) {
+        std::fprintf(stderr, "%s cannot be read; no update information until it is fixed\n",
+                     path.c_str());
+        return {false, {}};
+    }
+    Json parsed = Json::parse(text.str(), nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("releases") || !parsed["releases"].is_array()) {
+        std::fprintf(stderr,
+                     "%s is not JSON with a \"releases\" list; no update information until it "
+                     "is fixed\n",
+                     path.c_str());
+        return {false, {}};
+    }
+    std::size_t index = 0;
+    for (const Json& entry : parsed["releases"]) {
+        ++index;
+        if (std::string problem = entryProblem(entry); !problem.empty()) {
+            std::fprintf(stderr, "%s: release %zu skipped: %s\n", path.c_str(), index,
+                         problem.c_str());
+            continue;
+        }
+        list.releases.push_back({entry["platform"], entry["version"], entry["build_number"],
+                                 entry["file"], entry.value("release_notes", ""),
+                                 entry.value("mandatory", false)});
+    }
+    return list;
+}
+
+// The releases file of the data folder wins over the seed folder's, so a deployment (or a test)
+// announces its own builds without touching the seed. It is read at start and again whenever it
+// changes.
+class ReleaseSource {
+public:
+    explicit ReleaseSource(const Options& options) : options_(options) { current(); }
+
+    ReleaseList current() {
+        std::lock_guard lock(mutex_);
+        fs::path path;
+        for (const std::string& folder : {options_.dataDir, options_.seedDir}) {
+            std::error_code error;
+            if (fs::exists(folder + "/releases.json", error)) {
+                path = folder + "/releases.json";
+                break;
+            }
+        }
+        std::error_code error, sizeError;
+        auto stamp = path.empty() ? fs::file_time_type() : fs::last_write_time(path, error);
+        auto size = path.empty() ? 0 : fs::file_size(path, sizeError);
+        std::string key = path.string() + ":" + std::to_string(stamp.time_since_epoch().count()) +
+                          ":" + std::to_string(sizeError ? 0 : size);
+        if (loaded_ && key == key_ && !error)
+            return list_;
+        list_ = path.empty() ? ReleaseList{} : readReleases(path);
+        key_ = key;
+        loaded_ = true;
+        return list_;
+    }
+
+private:
+    const Options& options_;
+    std::mutex mutex_;
+    bool loaded_ = false;
+    std::string key_;
+    ReleaseList list_;
+};
+
+std::int64_t readBuild(const Request& request) {
     static const std::regex wholeNumber(R"(\d{1,12})");
-    std::string text = request.get_param_value("current_build");
+    std::string text = request.param("current_build");
     if (!std::regex_match(text, wholeNumber))
         throw badRequest("query parameter 'current_build' must be a whole number");
     return std::stoll(text);
 }
 
-Json latestFor(const Json& releases, const std::string& platform, std::int64_t currentBuild) {
-    const Json* latest = nullptr;
+Json latestFor(const std::vector<Release>& releases, const std::string& platform,
+               std::int64_t currentBuild) {
+    const Release* latest = nullptr;
     bool mandatory = false;
-    for (const Json& release : releases) {
-        if (!release.is_object() || release.value("platform", "") != platform ||
-            !release.contains("build_number") || !release["build_number"].is_number_integer())
-            continue;
-        std::int64_t build = release["build_number"].get<std::int64_t>();
-        if (build <= currentBuild)
+    for (const Release& release : releases) {
+        if (release.platform != platform || release.buildNumber <= currentBuild)
             continue;
         // Skipping a mandatory build is not allowed, so any mandatory build in between counts.
-        mandatory = mandatory || release.value("mandatory", false);
-        if (!latest || build > (*latest)["build_number"].get<std::int64_t>())
+        mandatory = mandatory || release.mandatory;
+        if (!latest || release.buildNumber > latest->buildNumber)
             latest = &release;
     }
     if (!latest)
         return Json{{"update_available", false}};
-    std::string notes = latest->value("release_notes", "");
     return Json{{"update_available", true},
-                {"version", latest->value("version", "")},
-                {"build_number", (*latest)["build_number"]},
-                {"download_url", "/downloads/" + latest->value("file", "")},
-                {"release_notes", notes},
+                {"version", latest->version},
+                {"build_number", latest->buildNumber},
+                {"download_url", "/downloads/" + latest->file},
+                {"release_notes", latest->notes},
                 {"mandatory", mandatory}};
 }
 
@@ -71,6 +167,8 @@ bool plainFileName(const std::string& name) {
     return std::regex_match(name, pattern) && name.find("..") == std::string::npos;
 }
 
+// The whole file, always: a Range header is ignored (and Accept-Ranges says so), so a client
+// never takes a piece for the installer and repeated ranges cannot multiply the reply.
 void serveDownload(Exchange& exchange, const std::string& folder) {
     const std::string& name = exchange.params[0];
     if (!plainFileName(name))
@@ -80,37 +178,28 @@ void serveDownload(Exchange& exchange, const std::string& folder) {
     if (!fs::is_regular_file(path, error))
         throw HttpError(404, "no such file");
     auto size = fs::file_size(path, error);
-    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-    if (error || !*file)
+    if (error)
         throw HttpError(404, "no such file");
-
     exchange.response.status = 200;
-    exchange.response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-    // Streamed in pieces, so large installers never sit in memory whole.
-    exchange.response.set_content_provider(
-        size, "application/octet-stream",
-        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            char buffer[64 * 1024];
-            file->seekg(static_cast<std::streamoff>(offset));
-            file->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-            std::streamsize got = file->gcount();
-            if (got <= 0)
-                return false;
-            sink.write(buffer, static_cast<std::size_t>(got));
-            return true;
-        });
+    exchange.response.setHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    exchange.response.setHeader("Accept-Ranges", "none");
+    exchange.response.setFile(path.string(), size, "application/octet-stream");
 }
 
 } // namespace
 
 void addUpdateRoutes(Router& router, AppContext& context) {
+    auto releases = std::make_shared<ReleaseSource>(context.options);
     router.add("GET", "/api/v1/app-updates/latest", Access::SignedIn,
-               [&context](Exchange& exchange) {
-                   std::string platform = exchange.request.get_param_value("platform");
+               [releases](Exchange& exchange) {
+                   std::string platform = exchange.request.param("platform");
                    if (platform.empty())
                        throw badRequest("query parameter 'platform' is required");
-                   exchange.reply(200, latestFor(loadReleases(context.options), platform,
-                                                 readBuild(exchange.request)));
+                   std::int64_t build = readBuild(exchange.request);
+                   ReleaseList list = releases->current();
+                   if (!list.readable)
+                       throw HttpError(503, "update information is unavailable; try again later");
+                   exchange.reply(200, latestFor(list.releases, platform, build));
                });
 
     std::string folder = context.options.dataDir + "/downloads";

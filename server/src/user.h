@@ -22,5 +22,9 @@ inline bool canUseDocuments(const User& user) {
 inline bool canChangeDocumentStatus(const User& user) {
     return user.role == "administrator";
 }
+// Creating a document in a later status than "issued" amounts to a status change.
+inline bool canCreateDocumentAs(const User& user, const std::string& status) {
+    return status == "draft" || status == "issued" || canChangeDocumentStatus(user);
+}
 
 } // namespace ostrel::server

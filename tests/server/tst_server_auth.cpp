@@ -1,12 +1,13 @@
 // Sign-in, bearer tokens, and what the data folder keeps between runs.
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -102,18 +103,37 @@ private slots:
         QTest::newRow("sub not a text") << "numeric sub" << 401;
         QTest::newRow("no exp") << "no exp" << 401;
         QTest::newRow("two parts") << "two parts" << 401;
+        QTest::newRow("issued in a minute's clock skew") << "iat skew" << 200;
+        QTest::newRow("issued in the future") << "iat future" << 401;
+        QTest::newRow("no iat") << "no iat" << 401;
+        QTest::newRow("not valid before a future time") << "nbf future" << 401;
+        QTest::newRow("lifetime longer than ever issued") << "long life" << 401;
+        QTest::newRow("another account's name") << "other name" << 401;
+        QTest::newRow("no user name") << "no name" << 401;
         QTest::newRow("garbage") << "garbage" << 401;
         QTest::newRow("no header") << "none" << 401;
     }
     void tokens() {
         QFETCH(QString, kind);
         QFETCH(int, status);
-        QFile keyFile(server.dataDir() + "/data/jwt-signing.key");
+        QFile keyFile(server.dataFolder() + "/jwt-signing.key");
         QVERIFY(keyFile.open(QIODevice::ReadOnly));
         QByteArray key = keyFile.readAll();
         qint64 now = QDateTime::currentSecsSinceEpoch();
         Json header = {{"alg", "HS256"}, {"typ", "JWT"}};
-        Json payload = {{"sub", "1"}, {"role", "administrator"}, {"iat", now}, {"exp", now + 600}};
+        Json payload = {{"sub", "1"},
+                        {"username", "admin"},
+                        {"role", "administrator"},
+                        {"iat", now},
+                        {"exp", now + 600}};
+        auto with = [&](const char* field, const Json& value) {
+            Json changed = payload;
+            if (value.is_null())
+                changed.erase(field);
+            else
+                changed[field] = value;
+            return makeToken(header, changed, key);
+        };
 
         std::string token;
         if (kind == "valid")
@@ -138,6 +158,20 @@ private slots:
             token = full.substr(0, full.rfind('.'));
         } else if (kind == "garbage")
             token = "not-a-token";
+        else if (kind == "iat skew")
+            token = with("iat", now + 30);
+        else if (kind == "iat future")
+            token = with("iat", now + 3600);
+        else if (kind == "no iat")
+            token = with("iat", nullptr);
+        else if (kind == "nbf future")
+            token = with("nbf", now + 3600);
+        else if (kind == "long life")
+            token = with("exp", now + 13 * 3600);
+        else if (kind == "other name")
+            token = with("username", "cashier");
+        else if (kind == "no name")
+            token = with("username", nullptr);
 
         HttpsApi api(server.port());
         Reply reply = api.get("/api/v1/users/me", token);
@@ -180,7 +214,7 @@ private slots:
     // nor invalidates issued tokens.
     void dataFolderSurvivesRestart() {
         for (const char* name : {"jwt-signing.key", "print-link.key"}) {
-            QFileInfo key(server.dataDir() + "/data/" + name);
+            QFileInfo key(server.dataFolder() + "/" + name);
             QVERIFY2(key.exists(), name);
             QCOMPARE(key.size(), 32);
             QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
@@ -222,9 +256,61 @@ private slots:
         QVERIFY(!log.contains("signature="));
     }
 
+    // Account ids are never given again, and a token names its account by id and name: the
+    // token of a removed account does not open the account created after it.
+    void removedAccountsTokenStaysDead() {
+        HttpsApi api(server.port());
+        std::string token = api.login("viewer", "viewer123");
+        std::int64_t removedId = api.get("/api/v1/users/me", token).json["id"];
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open((server.dataFolder() + "/ostrel.db").toUtf8().constData(), &db),
+                 SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        char* error = nullptr;
+        int code = sqlite3_exec(
+            db,
+            "DELETE FROM users WHERE username = 'viewer';"
+            "INSERT INTO users (username, full_name, role, password_hash) "
+            "SELECT 'newcomer', 'New Comer', 'administrator', password_hash FROM users "
+            "WHERE username = 'admin';",
+            nullptr, nullptr, &error);
+        QVERIFY2(code == SQLITE_OK, error);
+        sqlite3_int64 newId = sqlite3_last_insert_rowid(db);
+        sqlite3_close(db);
+        QVERIFY(newId != removedId);
+
+        QCOMPARE(api.get("/api/v1/users/me", token).status, 401);
+        // Even under the old id, the name in the token must match the account.
+        QFile keyFile(server.dataFolder() + "/jwt-signing.key");
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        qint64 now = QDateTime::currentSecsSinceEpoch();
+        std::string sameId = makeToken({{"alg", "HS256"}, {"typ", "JWT"}},
+                                       {{"sub", std::to_string(newId)},
+                                        {"username", "viewer"},
+                                        {"iat", now},
+                                        {"exp", now + 600}},
+                                       keyFile.readAll());
+        QCOMPARE(api.get("/api/v1/users/me", sameId).status, 401);
+        Reply newcomer = api.get("/api/v1/users/me", api.login("newcomer", "admin123"));
+        QCOMPARE(newcomer.status, 200);
+        QCOMPARE(newcomer.json["id"].get<std::int64_t>(), newId);
+    }
+
+    void helpPrintsTheUsage() {
+        QProcess process;
+        process.start(StandInServer::serverBinary(), {"--help"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        QString usage = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(usage.startsWith("usage: ostrel-server"), qPrintable(usage));
+        QVERIFY(usage.contains("--public-url"));
+        QVERIFY(process.readAllStandardError().isEmpty());
+    }
+
     // A stop signal that arrives as soon as the server has said it listens still stops it.
     void stopsRightAfterStart() {
-        ServerProcess quick;
+        StandInServer quick;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(quick.start());
             QElapsedTimer timer;
@@ -237,7 +323,7 @@ private slots:
     void cleanupTestCase() { QVERIFY(server.stop()); }
 
 private:
-    ServerProcess server;
+    StandInServer server;
 };
 
 QTEST_GUILESS_MAIN(ServerAuthTest)

@@ -3,7 +3,7 @@
 // update offers).
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,6 +354,30 @@ private slots:
         QCOMPARE(api->send("POST", "/api/v1/billing/print-access/999999", "", admin).status, 404);
     }
 
+    // Print links never take their host from the request: a forged Host header cannot point a
+    // signed link elsewhere. --public-url names the address clients use.
+    void printLinkHost() {
+        std::string path = "/api/v1/billing/print-access/1";
+        Reply forged =
+            api->send("POST", path, "", admin, "application/json", {{"Host", "evil.example.com"}});
+        QCOMPARE(forged.status, 200);
+        QString url = QString::fromStdString(forged.json["print_url"]);
+        QVERIFY2(url.startsWith(QString("https://127.0.0.1:%1/print/").arg(server.port())),
+                 qPrintable(url));
+
+        StandInServer published;
+        QVERIFY(published.start({"--public-url", "https://shop.example:8443/"}));
+        HttpsApi other(published.port());
+        std::string token = other.login("admin", "admin123");
+        Reply link =
+            other.send("POST", path, "", token, "application/json", {{"Host", "evil.example.com"}});
+        QCOMPARE(link.status, 200);
+        QVERIFY2(QString::fromStdString(link.json["print_url"])
+                     .startsWith("https://shop.example:8443/print/documents/1?"),
+                 link.body.c_str());
+        QVERIFY(published.stop());
+    }
+
     void appUpdates_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<int>("currentBuild");
@@ -390,10 +414,48 @@ private slots:
                  "/downloads/ostrel-" + std::to_string(offeredBuild) + ".exe");
     }
 
+    // One bad entry is skipped (and logged once) rather than spoiling every answer; a file that
+    // cannot be read at all answers 503 and says why in the log.
+    void appUpdatesWithBadReleases() {
+        const std::string latest = "/api/v1/app-updates/latest?platform=windows&current_build=0";
+        Json releases = {{"releases",
+                          {{{"platform", 7}, {"version", "x"}, {"build_number", 9}, {"file", "a"}},
+                           {{"platform", "windows"},
+                            {"version", "1.0.5"},
+                            {"build_number", 5},
+                            {"file", "../escape.exe"}},
+                           {{"platform", "windows"},
+                            {"version", "1.0.3"},
+                            {"build_number", 3},
+                            {"file", "ostrel-3.exe"},
+                            {"release_notes", "Fixes."},
+                            {"mandatory", false}}}}};
+        writeFile("releases.json", QByteArray::fromStdString(releases.dump()));
+        Reply reply = api->get(latest, admin);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json["build_number"].get<int>(), 3);
+        QCOMPARE(api->get(latest, admin).status, 200);
+        QTRY_VERIFY(server.log().contains("release 1 skipped"));
+        QCOMPARE(server.log().count("release 1 skipped"), 1);
+        QCOMPARE(server.log().count("release 2 skipped"), 1);
+
+        writeFile("releases.json", "{\"releases\": [");
+        reply = api->get(latest, admin);
+        QCOMPARE(reply.status, 503);
+        QVERIFY(reply.isJsonError());
+        QTRY_VERIFY(server.log().contains("releases.json is not JSON"));
+
+        QVERIFY(QFile::remove(server.dataFolder() + "/releases.json"));
+        QVERIFY(QDir(server.dataFolder()).mkdir("releases.json")); // there, but not readable
+        QCOMPARE(api->get(latest, admin).status, 503);
+        QTRY_VERIFY(server.log().contains("releases.json cannot be read"));
+        QVERIFY(QDir(server.dataFolder()).rmdir("releases.json"));
+    }
+
     void downloads() {
         writeReleases();
-        QDir(server.dataDir()).mkpath("data/downloads");
-        QFile installer(server.dataDir() + "/data/downloads/ostrel-4.exe");
+        QDir(server.dataFolder()).mkpath("downloads");
+        QFile installer(server.dataFolder() + "/downloads/ostrel-4.exe");
         QVERIFY(installer.open(QIODevice::WriteOnly));
         QByteArray content(300 * 1024, '\0');
         for (int i = 0; i < content.size(); ++i)
@@ -406,6 +468,24 @@ private slots:
         QVERIFY(QByteArray::fromStdString(file.body) == content);
         QCOMPARE(api->get("/api/v1/downloads/ostrel-4.exe", admin).body.size(),
                  std::size_t(content.size()));
+        // Range requests get the whole file: a client never saves a piece as the installer, and
+        // repeated ranges cannot multiply the reply.
+        for (const char* range :
+             {"bytes=10-19", "bytes=400000-", "bytes=-5", "bytes=0-0,1-1,2-2"}) {
+            Reply whole =
+                api->send("GET", "/downloads/ostrel-4.exe", {}, {}, {}, {{"Range", range}});
+            QCOMPARE(whole.status, 200);
+            QVERIFY2(QByteArray::fromStdString(whole.body) == content, range);
+            QCOMPARE(whole.headers["Accept-Ranges"], "none");
+        }
+        QByteArray many = "bytes=0-299999";
+        for (int i = 0; i < 999; ++i)
+            many += ",0-299999";
+        Reply repeated = api->send("GET", "/downloads/ostrel-4.exe", {}, {}, {},
+                                   {{"Range", many.toStdString()}});
+        QCOMPARE(repeated.status, 200);
+        QCOMPARE(repeated.body.size(), std::size_t(content.size()));
+
         for (const char* bad : {"/downloads/missing.exe", "/downloads/..%2Fostrel.db",
                                 "/downloads/%2E%2E%2Fjwt-signing.key", "/downloads/.hidden",
                                 "/downloads/", "/downloads/..%5Cprint-link.key"}) {
@@ -450,6 +530,12 @@ private:
                  {{{"description", "Sugar 1 kg"}, {"quantity", 2.0}, {"unit_price", 5500.0}}}}};
     }
 
+    void writeFile(const QString& name, const QByteArray& content) {
+        QFile file(server.dataFolder() + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
     void writeReleases() {
         Json releases = {{"releases",
                           {{{"platform", "windows"},
@@ -472,7 +558,7 @@ private:
                             {"version", "1.3.0"},
                             {"build_number", 7},
                             {"file", "ostrel-7.exe"}}}}};
-        QFile file(server.dataDir() + "/data/releases.json");
+        QFile file(server.dataFolder() + "/releases.json");
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray::fromStdString(releases.dump()));
     }
@@ -528,7 +614,7 @@ private:
         return {};
     }
 
-    ServerProcess server;
+    StandInServer server;
     std::unique_ptr<HttpsApi> api;
     std::string admin;
     QMap<QString, Json> samples;

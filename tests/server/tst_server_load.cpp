@@ -2,7 +2,7 @@
 // applied exactly once, every stock figure must come out exact, and nothing may fail with 5xx.
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -161,7 +161,7 @@ private slots:
     void cleanupTestCase() { QVERIFY(server.stop()); }
 
 private:
-    ServerProcess server;
+    StandInServer server;
 };
 
 QTEST_GUILESS_MAIN(ServerLoadTest)

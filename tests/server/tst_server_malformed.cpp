@@ -2,7 +2,7 @@
 // keeps answering afterwards.
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QtTest>
 
@@ -62,6 +62,10 @@ private slots:
              with(product, "\"Soap\"", ("\"" + QByteArray(500, 'x') + "\"").constData()), 400},
             {"product: price out of range", "POST", "/api/v1/products",
              with(product, "1500.0", "1e300"), 400},
+            {"product: negative selling price", "POST", "/api/v1/products",
+             with(product, "1500.0", "-1"), 400},
+            {"product: negative cost price", "POST", "/api/v1/products",
+             with(product, "\"cost_price\":0.0", "\"cost_price\":-0.5"), 400},
             {"product: SKU in use", "POST", "/api/v1/products",
              with(product, "\"M-1\"", "\"SUG-001\""), 409},
             {"push: no operations", "POST", "/api/v1/sync/push", "{}", 400},
@@ -90,6 +94,14 @@ private slots:
              with(document, "2026-05-01", "01/05/2026"), 400},
             {"document: impossible date", "POST", "/api/v1/documents",
              with(document, "2026-05-01", "2026-13-01"), 400},
+            {"document: 31 February", "POST", "/api/v1/documents",
+             with(document, "2026-05-01", "2026-02-31"), 400},
+            {"document: year 0000", "POST", "/api/v1/documents",
+             with(document, "2026-05-01", "0000-05-01"), 400},
+            {"document: due on 30 February", "POST", "/api/v1/documents",
+             with(document, "\"due_date\":null", "\"due_date\":\"2026-02-30\""), 400},
+            {"document: negative unit price", "POST", "/api/v1/documents",
+             with(document, "5500.0", "-5500.0"), 400},
             {"document: blank counterparty", "POST", "/api/v1/documents",
              with(document, "\"Kato\"", "\"\""), 400},
             {"document: unknown initial status", "POST", "/api/v1/documents",
@@ -158,13 +170,75 @@ private slots:
         QCOMPARE(api->get("/api/v1/users/me", token).status, 200);
     }
 
+    // Zero prices and negative stock figures are fine (the app shows them).
+    void edgeValuesAccepted() {
+        Json product = newProductBody("EDGE-1", -3, 0);
+        product["cost_price"] = 0;
+        product["low_stock_level"] = -1;
+        Reply created = api->post("/api/v1/products", product, token);
+        QCOMPARE(created.status, 201);
+        QCOMPARE(created.json["stock_quantity"].get<double>(), -3.0);
+        Json document = Json::parse(
+            R"({"document_type":"invoice","counterparty_name":"Kato","issue_date":"2024-02-29",)"
+            R"("items":[{"description":"Sample","quantity":1,"unit_price":0}]})");
+        QCOMPARE(api->post("/api/v1/documents", document, token).status, 201);
+    }
+
+    // After refusing a request it cannot read, the server closes the connection: whatever
+    // follows on it is not served as a request of its own.
+    void refusalClosesTheConnection_data() {
+        QTest::addColumn<QByteArray>("refused");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("chunked") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: "
+                                               "x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                               "0\r\n\r\n")
+                                 << QByteArray("411");
+        QTest::newRow("no length")
+            << QByteArray("PATCH /api/v1/documents/1/status HTTP/1.1\r\nHost: x\r\n\r\n")
+            << QByteArray("411");
+        QTest::newRow("unreadable")
+            << QByteArray("GET /api/v1/users/me HTTP/1.1\r\nHost x\r\n\r\n") << QByteArray("400");
+        QTest::newRow("bad length")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2x\r\n\r\n")
+            << QByteArray("400");
+    }
+    void refusalClosesTheConnection() {
+        QFETCH(QByteArray, refused);
+        QFETCH(QByteArray, status);
+        QByteArray smuggled = "GET /privacy-policy HTTP/1.1\r\nHost: x\r\n\r\n";
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray response = rawExchange(server.port(), refused + smuggled, true);
+        QVERIFY2(response.startsWith("HTTP/1.1 " + status), response.constData());
+        QVERIFY(timer.elapsed() < 8000); // closed by the server, not ended by the time-out
+        QVERIFY(response.contains("Connection: close"));
+        QCOMPARE(response.count("HTTP/1.1 "), 1);
+        QVERIFY(!response.contains("Privacy policy"));
+    }
+
+    // The access log shows the path as received, control characters escaped: a client cannot
+    // write a line of its own into it.
+    void logCannotBeForged() {
+        QCOMPARE(api->get("/nothing%0a2026-01-01T00:00:00.000Z%20127.0.0.1%20GET%20/forged%20200")
+                     .status,
+                 404);
+        QByteArray raw = rawExchange(server.port(), "GET /x\x1b[31m HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY2(raw.startsWith("HTTP/1.1 400"), raw.constData());
+        QTRY_VERIFY(server.log().contains("/nothing%0a2026"));
+        const QStringList lines = server.log().split('\n');
+        for (const QString& line : lines) {
+            QVERIFY2(!line.contains(" GET /forged"), qPrintable(line));
+            QVERIFY2(!line.contains(QChar(0x1b)), qPrintable(line));
+        }
+    }
+
     void cleanupTestCase() {
         api.reset();
         QVERIFY(server.stop());
     }
 
 private:
-    ServerProcess server;
+    StandInServer server;
     std::unique_ptr<HttpsApi> api;
     std::string token;
 };

@@ -2,7 +2,7 @@
 // documents but do not change a document's status; viewers have no document access.
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QtTest>
 
@@ -33,6 +33,10 @@ private slots:
             R"("due_date":null,"discount":0,"tax":0,"notes":"","initial_status":"draft",)"
             R"("items":[{"description":"Sugar","quantity":1.0,"unit_price":5500.0}]})";
         const QString status = R"({"status":"paid"})";
+        auto withStatus = [](QString body, const char* initial) {
+            return body.replace("\"initial_status\":\"draft\"",
+                                QString("\"initial_status\":\"%1\"").arg(initial));
+        };
         const QString push = R"({"operations":[$OP]})";
         struct Row {
             const char* method;
@@ -44,6 +48,11 @@ private slots:
             {"GET", "/api/v1/documents", "", 200, 200, 403},
             {"GET", "/api/v1/documents/1", "", 200, 200, 403},
             {"POST", "/api/v1/documents", document, 201, 201, 403},
+            // Creating a document in a later status than "issued" is a status change.
+            {"POST", "/api/v1/documents", withStatus(document, "issued"), 201, 201, 403},
+            {"POST", "/api/v1/documents", withStatus(document, "accepted"), 201, 403, 403},
+            {"POST", "/api/v1/documents", withStatus(document, "paid"), 201, 403, 403},
+            {"POST", "/api/v1/documents", withStatus(document, "cancelled"), 201, 403, 403},
             {"PATCH", "/api/v1/documents/2/status", status, 200, 403, 403},
             {"POST", "/api/v1/billing/print-access/1", "", 200, 200, 403},
             {"POST", "/api/v1/sync/push", push, 200, 200, 200},
@@ -53,11 +62,15 @@ private slots:
             {"GET", "/api/v1/users/me", "", 200, 200, 200},
         };
         for (const Row& row : rows) {
-            QTest::addRow("admin %s %s", row.method, row.path)
+            QByteArray what = QByteArray(row.method) + " " + row.path;
+            if (row.body.contains("initial_status"))
+                what += " as " +
+                        row.body.section("\"initial_status\":\"", 1).section('"', 0, 0).toUtf8();
+            QTest::addRow("admin %s", what.constData())
                 << "admin" << row.method << row.path << row.body << row.admin;
-            QTest::addRow("cashier %s %s", row.method, row.path)
+            QTest::addRow("cashier %s", what.constData())
                 << "cashier" << row.method << row.path << row.body << row.cashier;
-            QTest::addRow("viewer %s %s", row.method, row.path)
+            QTest::addRow("viewer %s", what.constData())
                 << "viewer" << row.method << row.path << row.body << row.viewer;
         }
     }
@@ -113,7 +126,7 @@ private slots:
     }
 
 private:
-    ServerProcess server;
+    StandInServer server;
     std::unique_ptr<HttpsApi> api;
     std::map<std::string, std::string> tokens;
     std::string product;

@@ -2,7 +2,7 @@
 // and the PDF's text must carry the document's number, items and total.
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -76,7 +76,7 @@ private slots:
     void cleanupTestCase() { QVERIFY(server.stop()); }
 
 private:
-    ServerProcess server;
+    StandInServer server;
     QString chromium;
     QString pdftotext;
 };

@@ -2,7 +2,7 @@
 // never applying an accepted operation twice.
 
 #include "https_api.h"
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QtTest>
 #include <thread>
@@ -12,7 +12,7 @@ class ServerSyncTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(server.start());
+        QVERIFY(server.start({"--page-size", "7"}));
         connect();
     }
 
@@ -127,6 +127,35 @@ private slots:
                        R"("client_created_at":"yesterday")");
         QTest::newRow("unreadable sale time")
             << "[" + noTime + "]" << QStringList{"rejected"} << 10.0 << 10.0;
+        // Impossible times are refused, never moved to another day.
+        for (const char* impossible :
+             {"2026-02-31T10:00:00Z", "2026-02-29T10:00:00Z", "2026-04-31T10:00:00Z",
+              "2026-05-01T24:00:00Z", "2026-05-01T10:60:00Z", "2026-05-01T10:00:00+99:99",
+              "2026-05-01T10:00:00+03:75", "0000-01-01T00:00:00Z", "0001-01-01T00:00:00+01:00",
+              "9999-12-31T23:00:00-02:00"}) {
+            QString timed = sale(R"([{"product_id":"$P","quantity":1.0,"unit_price":1.0}])");
+            timed.replace("2026-05-01T09:30:00.125Z\"}", QString(impossible) + "\"}");
+            QTest::addRow("sale time %s", impossible)
+                << "[" + timed + "]" << QStringList{"rejected"} << 10.0 << 10.0;
+        }
+        auto saleWith = [&](const char* items, const char* extra) {
+            return "[" + sale(items).replace(R"("discount":0,)", extra) + "]";
+        };
+        const char* line = R"([{"product_id":"$P","quantity":2.0,"unit_price":500.0}])";
+        QTest::newRow("discount larger than the subtotal")
+            << saleWith(line, R"("discount":1000.01,)") << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("discount equal to the subtotal")
+            << saleWith(line, R"("discount":1000,)") << QStringList{"accepted"} << 8.0 << 10.0;
+        QTest::newRow("negative amount paid") << saleWith(line, R"("discount":0,"amount_paid":-5,)")
+                                              << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("item discount larger than the item")
+            << saleWith(R"([{"product_id":"$P","quantity":1.0,"unit_price":5.0,"discount":6}])",
+                        R"("discount":0,)")
+            << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("zero price")
+            << saleWith(R"([{"product_id":"$P","quantity":1.0,"unit_price":0}])",
+                        R"("discount":0,)")
+            << QStringList{"accepted"} << 9.0 << 10.0;
         QTest::newRow("mixed batch keeps request order")
             << "[" + adjust("-1.0", "removed").replace("$ID", "$ID-a") + "," +
                    adjust("0", "received").replace("$ID", "$ID-b") + "," +
@@ -230,6 +259,27 @@ private slots:
         QCOMPARE(salesOfProduct, 1);
     }
 
+    // Sale times far from today are kept exactly (normalised to UTC), not wrapped around. Last,
+    // since these sales then head the list of sales.
+    void distantSaleTimesKeptExactly() {
+        std::string product = newProduct();
+        Json operations = Json::array();
+        const char* times[][2] = {{"9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.999Z"},
+                                  {"9000-01-01T02:00:00+03:00", "8999-12-31T23:00:00.000Z"}};
+        for (auto& time : times) {
+            Json operation = saleOperation("far-" + std::string(time[0]), product, 1, 10);
+            operation["payload"]["client_created_at"] = time[0];
+            operations.push_back(operation);
+        }
+        Reply reply = api->post("/api/v1/sync/push", {{"operations", operations}}, token);
+        QCOMPARE(reply.status, 200);
+        for (const Json& result : reply.json["results"])
+            QCOMPARE(result["status"], "accepted");
+        Json sales = api->get("/api/v1/sales", token).json;
+        QCOMPARE(sales[0]["created_at"], times[0][1]);
+        QCOMPARE(sales[1]["created_at"], times[1][1]);
+    }
+
     void cleanupTestCase() {
         api.reset();
         QVERIFY(server.stop());
@@ -265,7 +315,7 @@ private:
             .get<double>();
     }
 
-    ServerProcess server{{"--page-size", "7"}};
+    StandInServer server;
     std::unique_ptr<HttpsApi> api;
     std::string token;
     int counter = 0;

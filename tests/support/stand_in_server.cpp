@@ -17,6 +17,12 @@ QString StandInServer::caFile() {
     return QStringLiteral(OSTREL_TEST_CA_DIR "/ca.pem");
 }
 
+QString StandInServer::serverBinary() {
+    // OSTREL_TEST_SERVER_BIN runs the tests against another build of the server.
+    const QString other = qEnvironmentVariable("OSTREL_TEST_SERVER_BIN");
+    return other.isEmpty() ? QStringLiteral(OSTREL_SERVER_BIN) : other;
+}
+
 QList<QSslCertificate> StandInServer::caCertificates() {
     QFile file(caFile());
     if (!file.open(QIODevice::ReadOnly)) {
@@ -26,12 +32,22 @@ QList<QSslCertificate> StandInServer::caCertificates() {
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
+QString StandInServer::logFile() const {
+    return m_scratch.filePath(QStringLiteral("server.log"));
+}
+
+QString StandInServer::log() const {
+    QFile file(logFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 bool StandInServer::start(const QStringList& extraArguments) {
     stop();
+    m_extraArguments = extraArguments;
     m_process = std::make_unique<QProcess>();
     // A test that crashes must not leave its server running (and holding the test's output open).
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->setProgram(QStringLiteral(OSTREL_SERVER_BIN));
+    m_process->setProgram(serverBinary());
     QStringList arguments{
         QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
         QStringLiteral("--port"),   QStringLiteral("0"),
@@ -40,8 +56,7 @@ bool StandInServer::start(const QStringList& extraArguments) {
         QStringLiteral("--cert"),   QStringLiteral(OSTREL_TEST_CA_DIR "/server.pem"),
         QStringLiteral("--key"),    QStringLiteral(OSTREL_TEST_CA_DIR "/server.key")};
     m_process->setArguments(arguments + extraArguments);
-    // The server's access log goes to the test's own error output.
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardErrorFile(logFile(), QIODevice::Append);
     m_process->start();
     if (!m_process->waitForStarted(10000)) {
         qWarning("ostrel-server did not start: %s", qPrintable(m_process->errorString()));
@@ -59,23 +74,32 @@ bool StandInServer::start(const QStringList& extraArguments) {
             return true;
         }
     }
-    qWarning("ostrel-server did not report a port; output: %s", output.constData());
+    qWarning("ostrel-server did not report a port; output: %s\nlog: %s", output.constData(),
+             qPrintable(log()));
     return false;
 }
 
-void StandInServer::stop() {
-    if (!m_process) {
-        return;
-    }
+bool StandInServer::stop() {
+    if (!m_process)
+        return true;
+    bool clean = true;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        if (!m_process->waitForFinished(10000)) {
+        bool exited = m_process->waitForFinished(10000);
+        if (!exited) {
             m_process->kill();
             m_process->waitForFinished(5000);
         }
+        clean =
+            exited && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     }
     m_process.reset();
     m_port = 0;
+    return clean;
+}
+
+bool StandInServer::restart() {
+    return stop() && start(m_extraArguments);
 }
 
 QUrl StandInServer::baseUrl() const {

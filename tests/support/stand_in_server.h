@@ -9,26 +9,38 @@
 #include <memory>
 
 // The real stand-in server as a child process on a free loopback port, with a data folder of its
-// own (kept across stop()/start() so a test can restart it on the same data).
+// own (kept across stop()/start() so a test can restart it on the same data). Its log (stderr)
+// goes to a file of its own; log() reads it.
 class StandInServer {
 public:
     StandInServer();
     ~StandInServer();
 
-    // Starts the server and waits until it listens; false (with a warning) when it did not start.
+    // Starts the server and waits until it listens; false (with a warning and the server's log)
+    // when it did not start.
     bool start(const QStringList& extraArguments = {});
-    void stop();
+    // SIGTERM, then waits; true when the server exited cleanly (or was not running).
+    bool stop();
+    // Stops and starts again with the same arguments on the same data folder.
+    bool restart();
 
     int port() const { return m_port; }
     QUrl baseUrl() const; // https://127.0.0.1:PORT/api/v1
     QString dataFolder() const { return m_data.path(); }
     ServerConfig config(std::chrono::milliseconds connectTimeout = std::chrono::seconds(12)) const;
+    // Everything the server has written to its log so far.
+    QString log() const;
+    QString logFile() const;
 
     static QString caFile();
     static QList<QSslCertificate> caCertificates();
+    // The server built with the tests, or the one OSTREL_TEST_SERVER_BIN names.
+    static QString serverBinary();
 
 private:
     QTemporaryDir m_data;
+    QTemporaryDir m_scratch; // the log, outside the data folder
+    QStringList m_extraArguments;
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };

@@ -1,37 +1,51 @@
 #include "https_api.h"
 
-#include "server_process.h"
+#include "stand_in_server.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <arpa/inet.h>
 #include <csignal>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 bool Reply::isJsonError() const {
     return json.is_object() && json.contains("error") && json["error"].is_string() &&
            !json["error"].get<std::string>().empty();
 }
 
-HttpsApi::HttpsApi(int port) : client_(std::make_unique<httplib::SSLClient>("127.0.0.1", port)) {
+HttpsApi::HttpsApi(int port, const std::string& sourceAddress)
+    : client_(std::make_unique<httplib::SSLClient>("127.0.0.1", port)) {
     // A server that refuses a request may close the connection while a body is still being
     // written; that must fail the request, not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
-    client_->set_ca_cert_path(ServerProcess::caFile().toStdString().c_str());
+    client_->set_ca_cert_path(StandInServer::caFile().toStdString().c_str());
     client_->enable_server_certificate_verification(true);
     client_->set_connection_timeout(10);
     client_->set_read_timeout(60);
     client_->set_keep_alive(true);
+    if (!sourceAddress.empty())
+        client_->set_socket_options([sourceAddress](int socket) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
+            ::bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        });
 }
 
 HttpsApi::~HttpsApi() = default;
 
 Reply HttpsApi::send(const std::string& method, const std::string& path, const std::string& body,
-                     const std::string& token, const std::string& contentType) {
+                     const std::string& token, const std::string& contentType,
+                     const std::map<std::string, std::string>& headers) {
     httplib::Request request;
     request.method = method;
     request.path = path;
+    for (const auto& [name, value] : headers)
+        request.set_header(name, value);
     if (!token.empty())
         request.set_header("Authorization", "Bearer " + token);
     if (method == "POST" || method == "PATCH" || method == "PUT") {
@@ -58,10 +72,10 @@ std::string HttpsApi::login(const std::string& username, const std::string& pass
     return reply.json["access_token"].get<std::string>();
 }
 
-QByteArray rawExchange(int port, const QByteArray& request) {
+QByteArray rawExchange(int port, const QByteArray& request, bool untilClosed) {
     QSslSocket socket;
     QSslConfiguration config = socket.sslConfiguration();
-    config.addCaCertificates(ServerProcess::caFile());
+    config.addCaCertificates(StandInServer::caFile());
     socket.setSslConfiguration(config);
     socket.connectToHostEncrypted("127.0.0.1", quint16(port), "localhost");
     if (!socket.waitForEncrypted(10000))
@@ -75,7 +89,7 @@ QByteArray rawExchange(int port, const QByteArray& request) {
         // Done once the headers and the whole body (by its Content-Length) are in: the body may
         // arrive in a later TLS record than the headers.
         const qsizetype headerEnd = response.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
+        if (headerEnd < 0 || untilClosed)
             continue;
         static const QRegularExpression lengthHeader(
             QStringLiteral("(?i)\r\ncontent-length:\\s*(\\d+)"));

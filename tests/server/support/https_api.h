@@ -25,11 +25,14 @@ struct Reply {
 // A small HTTPS client for the tests: verifies the server against the test CA and speaks JSON.
 class HttpsApi {
 public:
-    explicit HttpsApi(int port);
+    // `sourceAddress`: the loopback address to connect from (127.0.0.2, ...), so a test can act
+    // as several clients; empty for the default.
+    explicit HttpsApi(int port, const std::string& sourceAddress = {});
     ~HttpsApi();
 
     Reply send(const std::string& method, const std::string& path, const std::string& body = {},
-               const std::string& token = {}, const std::string& contentType = "application/json");
+               const std::string& token = {}, const std::string& contentType = "application/json",
+               const std::map<std::string, std::string>& headers = {});
     Reply get(const std::string& path, const std::string& token = {}) {
         return send("GET", path, {}, token);
     }
@@ -48,9 +51,10 @@ private:
     std::unique_ptr<httplib::SSLClient> client_;
 };
 
-// Sends raw bytes over TLS and gives everything the server answers until it closes the
-// connection (or 10 s pass): for requests an HTTP client library would not send.
-QByteArray rawExchange(int port, const QByteArray& request);
+// Sends raw bytes over TLS and gives what the server answers: the first reply, or with
+// `untilClosed` everything until the server closes the connection (or 10 s pass). For requests
+// an HTTP client library would not send.
+QByteArray rawExchange(int port, const QByteArray& request, bool untilClosed = false);
 
 // A sale.create operation as the client queues it.
 Json saleOperation(const std::string& operationId, const std::string& productId, double quantity,

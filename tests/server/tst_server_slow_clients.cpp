@@ -1,0 +1,132 @@
+// Clients that connect and send nothing, stop after the TLS handshake, or trickle a request a byte
+// at a time hold no worker: a normal request is still answered promptly, each of them is cut off
+// at its deadline, and one client address cannot hold more than its share of connections.
+// Everything runs on loopback; attackers come from other 127.0.0.x addresses than the client.
+
+#include "https_api.h"
+#include "raw_tls.h"
+#include "stand_in_server.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Generous for a loaded two-core machine; before the deadlines the same request took 39-78 s.
+constexpr qint64 answerBoundMs = 5000;
+
+std::string attacker(int index) {
+    return "127.0.0." + std::to_string(2 + index % 10); // ten addresses, under the limit each
+}
+
+} // namespace
+
+class ServerSlowClientsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server.start());
+        HttpsApi api(server.port());
+        token = api.login("cashier", "cashier123");
+        QVERIFY(!token.empty());
+    }
+
+    void normalRequestsGoOnWhileSlowClientsWait() {
+        std::vector<std::unique_ptr<RawConnection>> silent, silentAfterTls;
+        for (int i = 0; i < 100; ++i) {
+            silent.push_back(std::make_unique<RawConnection>());
+            QVERIFY(silent.back()->connect(server.port(), attacker(i)));
+        }
+        for (int i = 0; i < 100; ++i) {
+            silentAfterTls.push_back(std::make_unique<RawConnection>());
+            QVERIFY(silentAfterTls.back()->connect(server.port(), attacker(i)));
+            QVERIFY(silentAfterTls.back()->handshake());
+        }
+        // 24 clients send a request line, then one header byte a second.
+        std::vector<std::unique_ptr<RawConnection>> tricklers;
+        for (int i = 0; i < 24; ++i) {
+            tricklers.push_back(std::make_unique<RawConnection>());
+            QVERIFY(tricklers.back()->connect(server.port(), attacker(i)));
+            QVERIFY(tricklers.back()->handshake());
+            QVERIFY(tricklers.back()->send("GET /api/v1/users/me HTTP/1.1\r\n"));
+        }
+        std::atomic<bool> trickling{true};
+        std::atomic<int> cutOff{0};
+        std::thread trickle([&] {
+            for (int second = 0; second < 12 && trickling; ++second) {
+                for (auto& connection : tricklers)
+                    if (connection && !connection->send("X"))
+                        ++cutOff, connection.reset();
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        });
+
+        QElapsedTimer timer;
+        qint64 slowest = 0;
+        for (int i = 0; i < 5; ++i) {
+            timer.start();
+            HttpsApi api(server.port());
+            Reply me = api.get("/api/v1/users/me", token);
+            qint64 elapsed = timer.elapsed();
+            slowest = std::max(slowest, elapsed);
+            qInfo("request %d with 100 silent, 100 silent after TLS and 24 trickling clients "
+                  "open: %lld ms",
+                  i + 1, elapsed);
+            QCOMPARE(me.status, 200);
+            QVERIFY2(elapsed < answerBoundMs, qPrintable(QString::number(elapsed)));
+        }
+
+        // Each slow client has one deadline (a few seconds) for the handshake and its request
+        // head together; a byte now and then does not extend it.
+        timer.start();
+        for (auto& connection : silent)
+            QVERIFY(connection->closedByServer(20000));
+        for (auto& connection : silentAfterTls)
+            QVERIFY(connection->closedByServer(20000));
+        qInfo("silent clients cut off after %lld ms more", timer.elapsed());
+        trickling = false;
+        trickle.join();
+        for (auto& connection : tricklers)
+            if (connection)
+                QVERIFY(connection->closedByServer(20000));
+        QVERIFY(tricklers.size() == 24);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            HttpsApi(server.port()).get("/api/v1/users/me", token).status == 200, 10000);
+    }
+
+    // One address at its limit (64) gets no more connections; others are not affected.
+    void oneAddressHoldsALimitedShare() {
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 100; ++i) {
+            held.push_back(std::make_unique<RawConnection>());
+            QVERIFY(held.back()->connect(server.port(), "127.0.0.50"));
+        }
+        // Well inside the head deadline: only the refused ones are closed yet.
+        QTest::qWait(500);
+        int refused = 0;
+        for (auto& connection : held)
+            refused += connection->closedByServer(0) ? 1 : 0;
+        qInfo("connections from one address refused: %d of 100", refused);
+        QCOMPARE(refused, 100 - 64);
+
+        QElapsedTimer timer;
+        timer.start();
+        HttpsApi api(server.port(), "127.0.0.51");
+        QCOMPARE(api.get("/api/v1/users/me", token).status, 200);
+        QVERIFY(timer.elapsed() < answerBoundMs);
+    }
+
+    void cleanupTestCase() { QVERIFY(server.stop()); }
+
+private:
+    StandInServer server;
+    std::string token;
+};
+
+QTEST_GUILESS_MAIN(ServerSlowClientsTest)
+#include "tst_server_slow_clients.moc"
