@@ -1,11 +1,11 @@
 #include "local_database_sql.h"
 
 #include <QDateTime>
-#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <sqlite3.h>
 
 namespace localsql {
 
@@ -124,6 +124,12 @@ SqlStatement upsertProduct(const Json& product) {
     }
     statement.sql = "INSERT OR REPLACE INTO products (" + columns + ") VALUES (" + marks + ")";
     return statement;
+}
+
+SqlStatement changeStock(const QString& productId, double delta) {
+    return {"UPDATE products SET stock_quantity = stock_quantity + ?, version = version + 1 "
+            "WHERE id = ?",
+            {delta, text(productId)}};
 }
 
 SqlStatement selectSetting(const QString& key) {

@@ -3,10 +3,14 @@
 //
 //   ostrel_shell_screenshot <mode> <out.png>
 //   modes: idle syncing offline failed menu update-optional update-mandatory tour-0 … tour-4
+//          sell sell-cart sell-saved sell-narrow sell-wide (the Sell area of the demo shop, pulled
+//          from the real stand-in server by the shell's first synchronisation)
 #include "app/qml_engine_setup.h"
 #include "capture_server.h"
 #include "core/fonts.h"
 #include "features/dashboard/home_shell_state.h"
+#include "features/pos/pos_page_state.h"
+#include "run_task.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
@@ -38,6 +42,34 @@ QByteArray offer(bool mandatory) {
 QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
+
+QSize windowSize(const QString& mode) {
+    if (mode == QLatin1String("sell-narrow")) {
+        return {480, 800};
+    }
+    if (mode == QLatin1String("sell-wide")) {
+        return {1920, 1080};
+    }
+    return {1280, 800};
+}
+
+// A cart of the demo shop: several products, one of them ("Bread, brown 600 g", stock 2) up to
+// its stock, so its tile no longer takes taps.
+void fillCart(PosPageState& pos) {
+    const QList<QPair<QString, int>> taps{{QStringLiteral("Baked beans 420 g"), 1},
+                                          {QStringLiteral("Bottled water 500 ml"), 3},
+                                          {QStringLiteral("Bread, brown 600 g"), 2},
+                                          {QStringLiteral("Cooking oil 1 L"), 1}};
+    for (const auto& [name, count] : taps) {
+        for (const ProductRow& row : pos.products()->rows()) {
+            if (row.name == name) {
+                for (int i = 0; i < count; ++i) {
+                    pos.addToCart(row.id);
+                }
+            }
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +93,19 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
     config.caCertificates = StandInServer::caCertificates();
+    // The Sell area shows the demo shop: the real server, signed in as the cashier.
+    const bool sell = mode.startsWith(QLatin1String("sell"));
+    StandInServer shop;
+    if (sell) {
+        if (!shop.start()) {
+            return 1;
+        }
+        config = shop.config();
+    }
     ApiClient api(env.tokens, env.preferences, config);
+    if (sell) {
+        runTask(api.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
+    }
     QTemporaryDir folder;
     LocalDatabase database(folder.path());
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });
@@ -73,11 +117,12 @@ int main(int argc, char** argv) {
     engine.rootContext()->setContextProperty(QStringLiteral("shotSync"), &sync);
     engine.rootContext()->setContextProperty(QStringLiteral("shotPreferences"),
                                              QVariant::fromValue(&env.preferences));
+    engine.rootContext()->setContextProperty(QStringLiteral("shotSize"), windowSize(mode));
     engine.loadData(R"(
         import QtQuick
         import Ostrel
         AppWindow {
-            width: 1280; height: 800; visible: true
+            width: shotSize.width; height: shotSize.height; visible: true
             HomeShell {
                 anchors.fill: parent
                 api: shotApi; database: shotDatabase; sync: shotSync; preferences: shotPreferences
@@ -112,9 +157,20 @@ int main(int argc, char** argv) {
             for (int page = mode.mid(5).toInt(); page > 0; --page) {
                 shell->tour()->advance();
             }
+        } else if (sell) {
+            shell->setCurrentIndex(1); // the area reads the pulled products when shown
         }
     });
-    QTimer::singleShot(2500, &app, [&] {
+    QTimer::singleShot(1800, &app, [&] {
+        auto* pos = window->findChild<PosPageState*>(QStringLiteral("posPageState"));
+        if (sell && pos && mode != QLatin1String("sell")) {
+            fillCart(*pos);
+            if (mode == QLatin1String("sell-saved")) {
+                pos->checkout();
+            }
+        }
+    });
+    QTimer::singleShot(sell ? 3000 : 2500, &app, [&] {
         const QImage image = window->grabWindow();
         app.exit(image.save(out) ? 0 : 1);
     });

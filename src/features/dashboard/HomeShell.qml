@@ -75,7 +75,7 @@ Item {
             currentIndex: shellState.currentIndex
 
             AreaPlaceholder { objectName: "homeArea"; title: shellState.destinations[0].title }
-            AreaPlaceholder { objectName: "sellArea"; title: shellState.destinations[1].title }
+            PosPage { objectName: "sellArea"; database: shell.database; sync: shell.sync }
             AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
             AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
         }
