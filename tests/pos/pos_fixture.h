@@ -5,6 +5,7 @@
 #include "services/local_database.h"
 
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -29,6 +30,8 @@ struct PosFixture {
                     {"updated_at", "2024-05-01T09:30:00Z"}};
     }
 
+    PosFixture(std::initializer_list<Json> products)
+        : PosFixture(std::vector<Json>(products.begin(), products.end())) {}
     explicit PosFixture(const std::vector<Json>& products) : database(folder.path()) {
         for (const Json& p : products) {
             runTask(database.upsertProduct(p));
