@@ -8,10 +8,12 @@
 #include "services/local_database.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -126,26 +128,46 @@ int main(int argc, char** argv) {
                 typedRows, rawRows, mapList);
     report("read all active products (productRows)", typedList, rawList, "<= 2x raw");
 
-    // 2. Checkout pressed -> the model shows the lowered stock (write, re-read, in-place update).
+    // 2. Checkout pressed -> the model shows the lowered stock (the sale written, the sold rows
+    // read back and replaced in place), and -> the whole list read again and compared.
     PosPageState state;
     state.setDatabase(&db);
     runTask(state.load());
     QSignalSpy resets(state.products(), &QAbstractItemModel::modelReset);
     ProductListModel* model = state.products();
-    int sold = 0;
-    const double checkout = medianMs(runs, [&] {
-        const QString id = model->at((sold++ * 997) % model->count()).id;
-        const double before = model->at(model->indexOfId(id)).stockQuantity;
-        state.addToCart(id);
+    std::vector<double> shown;
+    std::vector<double> reloaded;
+    for (int run = 0; run < runs; ++run) {
+        const int row = (run * 997) % model->count();
+        const double before = model->at(row).stockQuantity;
+        QElapsedTimer timer;
+        double shownAt = -1;
+        const auto watch =
+            QObject::connect(model, &QAbstractItemModel::dataChanged,
+                             [&](const QModelIndex& first, const QModelIndex& last) {
+                                 if (shownAt < 0 && first.row() <= row && row <= last.row() &&
+                                     model->at(row).stockQuantity == before - 1) {
+                                     shownAt = double(timer.nsecsElapsed()) / 1e6;
+                                 }
+                             });
+        state.addToCart(model->at(row).id);
+        timer.start();
         runTask(state.checkoutAsync());
-        if (model->at(model->indexOfId(id)).stockQuantity != before - 1) {
+        reloaded.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QObject::disconnect(watch);
+        if (shownAt < 0) {
             std::printf("the model does not show the lowered stock\n");
-            std::exit(1);
+            return 1;
         }
-    });
-    report("checkout press to lowered stock in the model", checkout, rawList, "<= 100 ms");
-    std::printf("    (model resets during %d checkouts: %lld; baseline: the raw read alone)\n",
-                runs, qlonglong(resets.count()));
+        shown.push_back(shownAt);
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(reloaded.begin(), reloaded.end());
+    report("checkout press to lowered stock in the model", shown[shown.size() / 2], rawList,
+           "<= 100 ms");
+    std::printf("    then the whole list read again and compared: %.2f ms after the press; model "
+                "resets during %d checkouts: %lld (baseline: the raw read alone)\n",
+                reloaded[reloaded.size() / 2], runs, qlonglong(resets.count()));
 
     // 3. A 20-line sale written durably (WAL, synchronous FULL), without the re-read.
     auto twentyLines = [&](int round) {

@@ -34,14 +34,19 @@ T.Pane {
             hovered: tap.hovered
             pressed: tap.pressed
         }
-        MouseArea {
-            id: tap
-            readonly property bool hovered: containsMouse
-            anchors.fill: parent
-            enabled: control.interactive
-            hoverEnabled: control.interactive
-            cursorShape: control.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: control.clicked()
-        }
+    }
+
+    // Over the whole card, content included: a pane takes every mouse press before its
+    // background (which lies below it), so a mouse area there would never see a click.
+    MouseArea {
+        id: tap
+        readonly property bool hovered: containsMouse
+        parent: control
+        anchors.fill: parent
+        z: 1
+        enabled: control.interactive
+        hoverEnabled: control.interactive
+        cursorShape: control.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: control.clicked()
     }
 }

@@ -41,11 +41,16 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ProductListModel::roleNames() const {
-    return {{IdRole, "productId"},           {NameRole, "name"},
-            {SkuRole, "sku"},                {BarcodeRole, "barcode"},
-            {SellingPriceRole, "sellingPrice"}, {CostPriceRole, "costPrice"},
-            {StockQuantityRole, "stockQuantity"}, {LowStockLevelRole, "lowStockLevel"},
-            {IsActiveRole, "isActive"},      {VersionRole, "version"},
+    return {{IdRole, "productId"},
+            {NameRole, "name"},
+            {SkuRole, "sku"},
+            {BarcodeRole, "barcode"},
+            {SellingPriceRole, "sellingPrice"},
+            {CostPriceRole, "costPrice"},
+            {StockQuantityRole, "stockQuantity"},
+            {LowStockLevelRole, "lowStockLevel"},
+            {IsActiveRole, "isActive"},
+            {VersionRole, "version"},
             {UpdatedAtRole, "updatedAt"}};
 }
 
@@ -56,6 +61,14 @@ int ProductListModel::indexOfId(const QString& id) const {
         }
     }
     return -1;
+}
+
+void ProductListModel::replaceRow(int row, ProductRow product) {
+    if (row < 0 || row >= count() || m_rows[size_t(row)] == product) {
+        return;
+    }
+    m_rows[size_t(row)] = std::move(product);
+    emit dataChanged(index(row), index(row));
 }
 
 void ProductListModel::setRows(std::vector<ProductRow> rows) {

@@ -66,6 +66,16 @@ SqlStatement activeProducts(const QString& search) {
             {pattern, pattern, pattern}};
 }
 
+SqlStatement productsWithIds(const QStringList& ids) {
+    SqlStatement statement{"SELECT * FROM products WHERE id IN (", {}};
+    for (const QString& id : ids) {
+        statement.sql += statement.params.empty() ? "?" : ", ?";
+        statement.params.push_back(text(id));
+    }
+    statement.sql += ")";
+    return statement;
+}
+
 namespace {
 
 QString columnText(sqlite3_stmt* row, int column) {

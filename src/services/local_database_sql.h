@@ -4,6 +4,7 @@
 #include "sqlite_connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,8 @@ extern const std::array<const char*, 3> createTables;
 void prepareConnection(SqliteConnection& connection);
 
 SqlStatement activeProducts(const QString& search);
+// Every stored product whose id is one of `ids` (none for no ids).
+SqlStatement productsWithIds(const QStringList& ids);
 // Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).
 std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement);
 // INSERT OR REPLACE of the columns that `product` holds, with `is_active` coerced to 1 or 0.

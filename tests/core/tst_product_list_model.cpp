@@ -118,6 +118,25 @@ private slots:
         QCOMPARE(signalled, ranges);
         QVERIFY(model.rows() == next);
     }
+
+    // One row replaced: dataChanged for it alone; the same values or a row out of range: nothing.
+    void replaceRow() {
+        ProductListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rows({"a", "b", "c"}));
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        ProductRow sold = row("b", 3, 2);
+        model.replaceRow(1, sold);
+        model.replaceRow(1, sold);
+        model.replaceRow(3, row("d"));
+        model.replaceRow(-1, row("d"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes[0][0].toModelIndex().row(), 1);
+        QCOMPARE(changes[0][1].toModelIndex().row(), 1);
+        QVERIFY(model.at(1) == sold);
+        QCOMPARE(model.count(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProductListModel)

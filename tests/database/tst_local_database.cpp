@@ -185,6 +185,17 @@ private slots:
         QCOMPARE(row["barcode"], "123");
         QCOMPARE(row["updated_at"], "2024-05-01T09:30:00Z");
         QCOMPARE(runTask(m_db->products()).size(), size_t(1));
+
+        // Read back by id, active or not; unknown ids and no ids give no rows.
+        Json inactive = product("p2", "Milk", "M-1", nullptr, false);
+        runTask(m_db->upsertProduct(inactive));
+        const auto byId = runTask(m_db->productRowsWithIds({"p2", "p1", "unknown"}));
+        QCOMPARE(byId.size(), size_t(2));
+        for (const ProductRow& r : byId) {
+            QCOMPARE(r.isActive, r.id == "p1");
+            QCOMPARE(r.stockQuantity, r.id == "p1" ? 17.5 : 12.5);
+        }
+        QVERIFY(runTask(m_db->productRowsWithIds({})).empty());
     }
 
     void activeFlagIsCoerced_data() {

@@ -4,6 +4,7 @@
 #include "../sync/sync_fixture.h"
 #include "features/pos/pos_page_state.h"
 
+#include <QSet>
 #include <QUrlQuery>
 
 using Json = nlohmann::ordered_json;
@@ -27,8 +28,11 @@ private slots:
         runTask(f.api.login("cashier", "cashier123"));
         runTask(f.sync.sync());
         QVERIFY(!f.sync.lastError());
-        const Json salesBefore = get(f.api, "/sales");
-        const qint64 lastSale = salesBefore.empty() ? 0 : salesBefore.front()["id"].get<qint64>();
+        // The demo shop's history: the newest sales the server lists.
+        QSet<qint64> salesBefore;
+        for (const Json& sale : get(f.api, "/sales")) {
+            salesBefore << sale["id"].get<qint64>();
+        }
 
         PosPageState state;
         state.setDatabase(&f.database);
@@ -72,7 +76,7 @@ private slots:
 
         std::vector<Json> newSales;
         for (const Json& sale : get(api, "/sales")) {
-            if (sale["id"].get<qint64>() > lastSale) {
+            if (!salesBefore.contains(sale["id"].get<qint64>())) {
                 newSales.push_back(sale);
             }
         }

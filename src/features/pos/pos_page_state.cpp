@@ -83,6 +83,24 @@ QCoro::Task<void> PosPageState::load() {
     cartUpdated();
 }
 
+QCoro::Task<void> PosPageState::showStoredRows(const std::vector<cashsale::Line>& lines) {
+    QPointer<PosPageState> self(this);
+    QStringList ids;
+    for (const cashsale::Line& line : lines) {
+        ids << line.productId;
+    }
+    std::vector<ProductRow> rows = co_await m_database->productRowsWithIds(ids);
+    if (!self) {
+        co_return;
+    }
+    for (ProductRow& row : rows) {
+        const int at = rowOf(row.id);
+        if (at >= 0) {
+            m_products.replaceRow(at, std::move(row));
+        }
+    }
+}
+
 void PosPageState::areaShown() {
     if (m_started && m_loadsRunning == 0) {
         fireAndForget(load());
@@ -179,6 +197,11 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     if (self) {
         m_cart.clear();
         cartUpdated();
+        // The sold rows first (a read of a few rows), so the tiles show the lowered stock at
+        // once; then the whole list, which with a large catalogue takes much longer.
+        co_await showStoredRows(lines);
+    }
+    if (self) {
         co_await load();
     }
     // The sale is in the outbox: carry it to the server now, without waiting.

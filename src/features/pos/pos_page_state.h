@@ -107,6 +107,7 @@ private:
     class CheckoutRun;
 
     int rowOf(const QString& productId) const;
+    QCoro::Task<void> showStoredRows(const std::vector<cashsale::Line>& lines);
     // The listed products that are in the cart, in list order, with their cart quantity.
     std::vector<cashsale::Line> soldLines() const;
     void cartUpdated();
