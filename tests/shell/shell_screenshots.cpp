@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     LocalDatabase database(folder.path());
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });
+    if (sell) {
+        runTask(sync.sync()); // the demo shop's products, before the area first reads them
+    }
 
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
