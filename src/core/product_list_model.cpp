@@ -63,6 +63,14 @@ int ProductListModel::indexOfId(const QString& id) const {
     return -1;
 }
 
+void ProductListModel::replaceRow(int row, ProductRow product) {
+    if (row < 0 || row >= count() || m_rows[size_t(row)] == product) {
+        return;
+    }
+    m_rows[size_t(row)] = std::move(product);
+    emit dataChanged(index(row), index(row));
+}
+
 void ProductListModel::setRows(std::vector<ProductRow> rows) {
     const bool sameProducts =
         rows.size() == m_rows.size() &&

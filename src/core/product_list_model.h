@@ -45,6 +45,9 @@ public:
     Q_INVOKABLE int indexOfId(const QString& id) const;
 
     void setRows(std::vector<ProductRow> rows);
+    // Replaces one listed row in place (dataChanged when it differs), for a product known to have
+    // changed, without reading the whole list again.
+    void replaceRow(int row, ProductRow product);
 
 signals:
     void countChanged();

@@ -6,6 +6,10 @@ void DatabaseBatch::upsertProduct(const Json& product) {
     m_statements.push_back(localsql::upsertProduct(product));
 }
 
+void DatabaseBatch::changeStock(const QString& productId, double delta) {
+    m_statements.push_back(localsql::changeStock(productId, delta));
+}
+
 void DatabaseBatch::setSetting(const QString& key, const QString& value) {
     m_statements.push_back(localsql::setSetting(key, value));
 }

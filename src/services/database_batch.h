@@ -8,13 +8,16 @@
 
 // Writes collected on the interface thread and carried out by LocalDatabase::transaction as one
 // transaction: all of them take effect, or none (a sale: its outbox operation and every product
-// whose stock it lowers). Each method takes the same arguments as the LocalDatabase operation of
-// the same name.
+// whose stock it lowers). A method named like a LocalDatabase operation takes the same arguments
+// as that operation.
 class DatabaseBatch {
 public:
     using Json = nlohmann::ordered_json;
 
     void upsertProduct(const Json& product);
+    // Adds `delta` (negative for a sale) to the product's stored stock and raises its stored
+    // version, both taken from the row as it is when the transaction runs.
+    void changeStock(const QString& productId, double delta);
     void setSetting(const QString& key, const QString& value);
     // The time stamp is taken now, when the operation is added.
     void queueOperation(const QString& operationId, const QString& operationType,

@@ -55,6 +55,13 @@ QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRows(const QString& s
     co_return co_await m_worker->run(std::move(job));
 }
 
+QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRowsWithIds(const QStringList& ids) {
+    auto job = [statement = localsql::productsWithIds(ids)](SqliteConnection& db) {
+        return localsql::readProductRows(db, statement);
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
 QCoro::Task<void> LocalDatabase::upsertProduct(const Json& product) {
     SqlStatement statement = localsql::upsertProduct(product);
     co_await execute(std::move(statement));

@@ -55,6 +55,8 @@ public:
     QCoro::Task<std::vector<Json>> products(const QString& search = {});
     // The same rows and order as `products`, read straight into typed rows (the lists use this).
     QCoro::Task<std::vector<ProductRow>> productRows(const QString& search = {});
+    // The stored rows of these products, active or not, typed; unknown ids are left out.
+    QCoro::Task<std::vector<ProductRow>> productRowsWithIds(const QStringList& ids);
     // INSERT OR REPLACE of the product columns the record holds (other keys are ignored);
     // `is_active` is stored as 1 for true or the number 1, else 0. A missing NOT NULL column fails.
     QCoro::Task<void> upsertProduct(const Json& product);

@@ -66,6 +66,16 @@ SqlStatement activeProducts(const QString& search) {
             {pattern, pattern, pattern}};
 }
 
+SqlStatement productsWithIds(const QStringList& ids) {
+    SqlStatement statement{"SELECT * FROM products WHERE id IN (", {}};
+    for (const QString& id : ids) {
+        statement.sql += statement.params.empty() ? "?" : ", ?";
+        statement.params.push_back(text(id));
+    }
+    statement.sql += ")";
+    return statement;
+}
+
 namespace {
 
 QString columnText(sqlite3_stmt* row, int column) {
@@ -124,6 +134,12 @@ SqlStatement upsertProduct(const Json& product) {
     }
     statement.sql = "INSERT OR REPLACE INTO products (" + columns + ") VALUES (" + marks + ")";
     return statement;
+}
+
+SqlStatement changeStock(const QString& productId, double delta) {
+    return {"UPDATE products SET stock_quantity = stock_quantity + ?, version = version + 1 "
+            "WHERE id = ?",
+            {delta, text(productId)}};
 }
 
 SqlStatement selectSetting(const QString& key) {

@@ -4,6 +4,7 @@
 #include "sqlite_connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -38,10 +39,16 @@ extern const std::array<const char*, 3> createTables;
 void prepareConnection(SqliteConnection& connection);
 
 SqlStatement activeProducts(const QString& search);
+// Every stored product whose id is one of `ids` (none for no ids).
+SqlStatement productsWithIds(const QStringList& ids);
 // Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).
 std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement);
 // INSERT OR REPLACE of the columns that `product` holds, with `is_active` coerced to 1 or 0.
 SqlStatement upsertProduct(const Json& product);
+// Adds `delta` to the stored stock of one product and raises its stored version by one; every
+// other column stays. Both new values come from the row itself, so a change written since the
+// caller last read the product is kept.
+SqlStatement changeStock(const QString& productId, double delta);
 SqlStatement selectSetting(const QString& key);
 SqlStatement setSetting(const QString& key, const QString& value);
 SqlStatement queueOperation(const QString& operationId, const QString& operationType,

@@ -1,6 +1,8 @@
-// Child of the crash-safety test: writes to the local database in FOLDER without end, alternating a
-// single queued operation and a sale-like transaction (operation "sale-TAG" and the three products
-// "pTAG-0..2"), and prints "W <operation id>" once each write has been acknowledged.
+// Child of the crash-safety test: writes to the local database in FOLDER without end, alternating
+// a single queued operation and a real cash checkout through the Sell area's state (two lines of
+// the shop's products, see shopStock). Prints "W <operation id>" once a queued operation has been
+// acknowledged and "S" once a checkout has completed.
+#include "features/pos/pos_page_state.h"
 #include "services/local_database.h"
 
 #include <QCoreApplication>
@@ -11,47 +13,59 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json product(const std::string& id, int version) {
-    return Json{{"id", id},
-                {"name", "Item " + id},
-                {"sku", id},
-                {"barcode", nullptr},
-                {"selling_price", 10.0},
-                {"cost_price", 5.0},
-                {"stock_quantity", 1.0},
-                {"low_stock_level", 0.0},
-                {"is_active", true},
-                {"version", version},
-                {"updated_at", "2024-05-01T09:30:00Z"}};
-}
+// The shop the checkouts sell from, stored once per file: six products with a stock that never
+// runs out, all at version 1.
+constexpr int shopSize = 6;
+constexpr double shopStock = 1e6;
 
-void report(const QString& operationId) {
-    std::printf("W %s\n", qPrintable(operationId));
-    std::fflush(stdout);
+QCoro::Task<void> stockShopOnce(LocalDatabase& db) {
+    const QString allProducts;
+    if (!(co_await db.productRows(allProducts)).empty()) {
+        co_return;
+    }
+    DatabaseBatch shop;
+    for (int k = 0; k < shopSize; ++k) {
+        const std::string id = "shop-" + std::to_string(k);
+        shop.upsertProduct(Json{{"id", id},
+                                {"name", "Item " + std::to_string(k)},
+                                {"sku", id},
+                                {"barcode", nullptr},
+                                {"selling_price", 1000.0 + k},
+                                {"cost_price", 500.0},
+                                {"stock_quantity", shopStock},
+                                {"low_stock_level", 0.0},
+                                {"is_active", true},
+                                {"version", 1},
+                                {"updated_at", "2024-05-01T09:30:00Z"}});
+    }
+    co_await db.transaction(std::move(shop));
 }
 
 QCoro::Task<void> writeForever(LocalDatabase& db) {
+    co_await stockShopOnce(db);
+    PosPageState counter;
+    counter.setDatabase(&db);
+    co_await counter.load();
     // Identifiers carry the process id, so a later run on the same file makes new ones.
     const QString run = QString::number(QCoreApplication::applicationPid());
     for (int i = 0;; ++i) {
-        const QString tag = run + "-" + QString::number(i);
         if (i % 2 == 0) {
-            const QString id = "adjust-" + tag;
+            const QString id = "adjust-" + run + "-" + QString::number(i);
             Json payload = Json::object();
             payload["external_id"] = id.toStdString();
             const QString type = QStringLiteral("inventory.adjust");
             co_await db.queueOperation(id, type, std::move(payload));
-            report(id);
+            std::printf("W %s\n", qPrintable(id));
         } else {
-            const QString id = "sale-" + tag;
-            DatabaseBatch sale;
-            sale.queueOperation(id, "sale.create", Json{{"external_id", id.toStdString()}});
-            for (int k = 0; k < 3; ++k) {
-                sale.upsertProduct(product("p" + tag.toStdString() + "-" + std::to_string(k), i));
+            const auto& rows = counter.products()->rows();
+            counter.addToCart(rows[size_t(i) % rows.size()].id);
+            for (int unit = 0; unit <= i % 3; ++unit) {
+                counter.addToCart(rows[size_t(i + 1) % rows.size()].id);
             }
-            co_await db.transaction(std::move(sale));
-            report(id);
+            co_await counter.checkoutAsync();
+            std::printf("S\n");
         }
+        std::fflush(stdout);
     }
 }
 

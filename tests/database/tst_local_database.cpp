@@ -126,6 +126,76 @@ private slots:
         runTask(m_db->upsertProduct(product("p4", "Cotton 100%", "CT-9", nullptr)));
         runTask(m_db->upsertProduct(product("p5", "Apple Cider", "AC-1", "999", false)));
         QCOMPARE(names(runTask(m_db->products(search))), expected);
+        // The typed rows of the lists: the same rows in the same order, every column the same.
+        const auto maps = runTask(m_db->products(search));
+        const auto typed = runTask(m_db->productRows(search));
+        QCOMPARE(typed.size(), maps.size());
+        for (size_t i = 0; i < typed.size(); ++i) {
+            const ProductRow& r = typed[i];
+            const Json& m = maps[i];
+            QCOMPARE(r.id.toStdString(), m["id"].get<std::string>());
+            QCOMPARE(r.name.toStdString(), m["name"].get<std::string>());
+            QCOMPARE(r.sku.toStdString(), m["sku"].get<std::string>());
+            QCOMPARE(r.barcode.has_value(), !m["barcode"].is_null());
+            if (r.barcode) {
+                QCOMPARE(r.barcode->toStdString(), m["barcode"].get<std::string>());
+            }
+            QCOMPARE(r.sellingPrice, m["selling_price"].get<double>());
+            QCOMPARE(r.costPrice, m["cost_price"].get<double>());
+            QCOMPARE(r.stockQuantity, m["stock_quantity"].get<double>());
+            QCOMPARE(r.lowStockLevel, m["low_stock_level"].get<double>());
+            QCOMPARE(r.isActive, true);
+            QCOMPARE(r.version, m["version"].get<qint64>());
+            QCOMPARE(r.updatedAt.toStdString(), m["updated_at"].get<std::string>());
+        }
+    }
+
+    // A non-ASCII name and an integer written into a REAL column still read as the stored values.
+    void productRowsReadTextAndNumbersAsStored() {
+        Json tea = product("p1", "Chai \xc3\xa9pic\xc3\xa9 \xe2\x80\x94 500 g", "T-1", "0042");
+        tea["selling_price"] = 12000; // an integer: the REAL column stores 12000.0
+        tea["stock_quantity"] = -0.5;
+        runTask(m_db->upsertProduct(tea));
+        const auto rows = runTask(m_db->productRows());
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows.front().name,
+                 QString::fromUtf8("Chai \xc3\xa9pic\xc3\xa9 \xe2\x80\x94 500 g"));
+        QCOMPARE(rows.front().barcode, std::optional<QString>(QStringLiteral("0042")));
+        QCOMPARE(rows.front().sellingPrice, 12000.0);
+        QCOMPARE(rows.front().stockQuantity, -0.5);
+    }
+
+    // A sale lowers the stored stock and raises the stored version, whatever the caller last read;
+    // the other columns stay.
+    void changeStockWorksOnTheStoredRow() {
+        runTask(m_db->upsertProduct(product("p1", "Tea", "T-1", "123")));
+        Json pulled = product("p1", "Tea", "T-1", "123");
+        pulled["stock_quantity"] = 20.0;
+        pulled["version"] = 7;
+        runTask(m_db->upsertProduct(pulled)); // a pull after the caller read 12.5 / 4
+
+        DatabaseBatch sale;
+        sale.changeStock("p1", -2.5);
+        sale.changeStock("unknown", -1); // no row: nothing to lower, no failure
+        runTask(m_db->transaction(std::move(sale)));
+        const auto row = runTask(m_db->products()).front();
+        QCOMPARE(row["stock_quantity"], 17.5);
+        QCOMPARE(row["version"], 8);
+        QCOMPARE(row["is_active"], 1);
+        QCOMPARE(row["barcode"], "123");
+        QCOMPARE(row["updated_at"], "2024-05-01T09:30:00Z");
+        QCOMPARE(runTask(m_db->products()).size(), size_t(1));
+
+        // Read back by id, active or not; unknown ids and no ids give no rows.
+        Json inactive = product("p2", "Milk", "M-1", nullptr, false);
+        runTask(m_db->upsertProduct(inactive));
+        const auto byId = runTask(m_db->productRowsWithIds({"p2", "p1", "unknown"}));
+        QCOMPARE(byId.size(), size_t(2));
+        for (const ProductRow& r : byId) {
+            QCOMPARE(r.isActive, r.id == "p1");
+            QCOMPARE(r.stockQuantity, r.id == "p1" ? 17.5 : 12.5);
+        }
+        QVERIFY(runTask(m_db->productRowsWithIds({})).empty());
     }
 
     void activeFlagIsCoerced_data() {

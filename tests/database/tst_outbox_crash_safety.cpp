@@ -1,6 +1,7 @@
-// A child that writes to the outbox is killed (SIGKILL) at random moments. After each kill the
-// database file must be intact, every write the child saw acknowledged must be there, and every
-// sale transaction must be there whole or not at all.
+// A child that writes to the outbox and checks out real sales is killed (SIGKILL) at random
+// moments. After each kill the database file must be intact, every write the child saw
+// acknowledged must be there, and every sale must be there whole or not at all: its operation is
+// stored exactly when the stock of each of its products is lowered by it.
 #include "run_task.h"
 #include "services/local_database.h"
 
@@ -9,8 +10,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 
 using Json = nlohmann::ordered_json;
+
+namespace {
+// How outbox_writer stocks its shop: every product at this stock and version 1.
+constexpr double shopStock = 1e6;
+} // namespace
 
 class TestOutboxCrashSafety : public QObject {
     Q_OBJECT
@@ -30,6 +37,7 @@ private slots:
 
         // Two kills on the same file: the second run recovers the first one's file, then dies too.
         QStringList acknowledged;
+        int checkouts = 0;
         for (int round = 0; round < 2; ++round) {
             QProcess child;
             child.start(QStringLiteral(OUTBOX_WRITER), {dir.path()});
@@ -44,6 +52,8 @@ private slots:
             for (const QString& line : output.left(output.lastIndexOf('\n')).split('\n')) {
                 if (line.startsWith("W ")) {
                     acknowledged << line.mid(2);
+                } else if (line == "S") {
+                    ++checkouts;
                 }
             }
         }
@@ -66,25 +76,44 @@ private slots:
             QVERIFY2(stored.contains(id), qPrintable(id + " was acknowledged but is missing"));
         }
 
-        const auto products = runTask(worker->run([](SqliteConnection& c) {
-            return c.query({"SELECT id FROM products", {}});
+        // Each stored sale lowered the stock of its products by its quantities and raised their
+        // versions by one; nothing else changed them.
+        std::map<std::string, std::pair<double, qint64>> expected; // id -> stock, version
+        const auto sales = runTask(worker->run([](SqliteConnection& c) {
+            return c.query({"SELECT payload_json FROM outbox WHERE operation_type = 'sale.create' "
+                            "ORDER BY client_timestamp",
+                            {}});
         }));
-        QSet<QString> productIds;
-        for (const auto& row : products) {
-            productIds << QString::fromStdString(row["id"].get<std::string>());
-        }
-        for (const QString& id : stored) {
-            if (id.startsWith("sale-")) {
-                const QString tag = id.mid(5);
-                for (int k = 0; k < 3; ++k) {
-                    QVERIFY2(productIds.remove(QStringLiteral("p%1-%2").arg(tag).arg(k)),
-                             qPrintable(id + " is stored without all of its products"));
-                }
+        for (const auto& row : sales) {
+            const Json sale = Json::parse(row["payload_json"].get<std::string>());
+            for (const Json& item : sale["items"]) {
+                auto [it, added] =
+                    expected.try_emplace(item["product_id"].get<std::string>(), shopStock, 1);
+                it->second.first -= item["quantity"].get<double>();
+                it->second.second += 1;
             }
         }
-        QVERIFY2(productIds.isEmpty(), "products stored without their sale");
-        qDebug("%s: %lld acknowledged, %lld stored", QTest::currentDataTag(),
-               qlonglong(acknowledged.size()), qlonglong(stored.size()));
+        const auto products = runTask(worker->run([](SqliteConnection& c) {
+            return c.query({"SELECT id, stock_quantity, version FROM products", {}});
+        }));
+        for (const auto& row : products) {
+            const std::string id = row["id"].get<std::string>();
+            const auto [stock, version] =
+                expected.count(id) ? expected[id] : std::pair<double, qint64>(shopStock, 1);
+            QVERIFY2(row["stock_quantity"].get<double>() == stock &&
+                         row["version"].get<qint64>() == version,
+                     qPrintable(QString::fromStdString(id + " does not match its stored sales")));
+            expected.erase(id);
+        }
+        QVERIFY2(expected.empty(), "a stored sale names a product that is not stored");
+        // Every completed checkout is stored; at most one per run was cut short after its commit.
+        QVERIFY2(
+            int(sales.size()) >= checkouts && int(sales.size()) <= checkouts + 2,
+            qPrintable(
+                QStringLiteral("%1 checkouts, %2 sales stored").arg(checkouts).arg(sales.size())));
+        qDebug("%s: %lld acknowledged, %lld stored, %d checkouts, %zu sales stored",
+               QTest::currentDataTag(), qlonglong(acknowledged.size()), qlonglong(stored.size()),
+               checkouts, sales.size());
     }
 };
 

@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
         config.caCertificates = StandInServer::caCertificates();
     }
     ApiClient api(env.tokens, env.preferences, config);
+    if (sell) {
+        runTask(api.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
+    }
     QTemporaryDir folder;
     LocalDatabase database(folder.path());
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });

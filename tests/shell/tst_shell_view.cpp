@@ -4,6 +4,7 @@
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
 #include "features/dashboard/home_shell_state.h"
+#include "features/pos/pos_page_state.h"
 #include "run_task.h"
 #include "stand_in_server.h"
 #include "test_env.h"
@@ -75,6 +76,51 @@ private slots:
         QTRY_VERIFY(second->firstFrameSeen());
         QTest::qWait(500);
         QCOMPARE(second->tour(), nullptr);
+    }
+
+    // The Sell area is made once with the shell's services: it lists what the first
+    // synchronisation pulled once it is shown, its cart survives visits to other areas, and the
+    // next shell (after a sign-out) starts with an empty cart.
+    void sellAreaKeepsItsCartAcrossAreas() {
+        StandInServer server;
+        QVERIFY(server.start());
+        TestEnv env;
+        env.preferences.setFlag(tourFlag, true);
+        ApiClient probe(env.tokens, env.preferences, server.config());
+        runTask(probe.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
+        Root root(env, server.config());
+        QTRY_VERIFY(root.find<HomeShellState>());
+        HomeShellState* shell = root.find<HomeShellState>();
+        auto* pos = root.find<PosPageState>("posPageState");
+        QVERIFY(pos);
+        QCOMPARE(pos->database(), root.state.database());
+        QCOMPARE(pos->sync(), root.state.sync());
+        QTRY_VERIFY_WITH_TIMEOUT(!runTask(root.state.database()->productRows()).empty(), 20000);
+        QTRY_VERIFY(!root.state.sync()->isRunning());
+
+        shell->setCurrentIndex(1);
+        QTRY_VERIFY(pos->products()->count() > 0);
+        QString id;
+        for (const ProductRow& row : pos->products()->rows()) {
+            if (row.stockQuantity >= 1) {
+                id = row.id;
+                break;
+            }
+        }
+        QVERIFY(pos->addToCart(id));
+        shell->setCurrentIndex(3);
+        shell->setCurrentIndex(1);
+        QCOMPARE(root.find<PosPageState>("posPageState"), pos);
+        QCOMPARE(pos->cart().quantity(id), 1.0);
+
+        shell->chooseMenuEntry(QStringLiteral("logout"));
+        QTRY_VERIFY(root.find<LoginPageState>());
+        LoginPageState* login = root.find<LoginPageState>();
+        login->setUsername(QStringLiteral("cashier"));
+        login->setPassword(QStringLiteral("cashier123"));
+        login->submit();
+        QTRY_VERIFY(root.find<PosPageState>("posPageState"));
+        QVERIFY(root.find<PosPageState>("posPageState")->cart().isEmpty());
     }
 
     // An update offered at start: its dialog first, the tour only once it has closed. A mandatory

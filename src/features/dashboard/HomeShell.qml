@@ -83,7 +83,7 @@ Item {
                 onInventory: shellState.currentIndex = 2
                 onDocuments: shellState.currentIndex = 3
             }
-            AreaPlaceholder { objectName: "sellArea"; title: shellState.destinations[1].title }
+            PosPage { objectName: "sellArea"; database: shell.database; sync: shell.sync }
             AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
             AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
         }

@@ -1,0 +1,168 @@
+// The app's memory with 50,000 products in the Sell grid, beside a minimal Qt Quick Controls
+// window measured the same way, on the same platform plug-in, in the same run (a child process of
+// this program). The app is the real root (services, sign-in switch, shell, Main.qml) against the
+// stand-in server started with --generate-products 50000; only the token lives in memory.
+//
+//   bench_pos_memory [products]      (run it under Xvfb, or with QT_QPA_PLATFORM=offscreen)
+#include "app/qml_engine_setup.h"
+#include "app/tillora_app_state.h"
+#include "bench_support.h"
+#include "core/fonts.h"
+#include "features/dashboard/home_shell_state.h"
+#include "features/pos/pos_page_state.h"
+#include "run_task.h"
+#include "stand_in_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(OstrelPlugin)
+
+namespace {
+
+// Resident and peak resident memory of this process, in MiB.
+std::pair<double, double> residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    double rss = 0;
+    double peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2 && fields[0] == "VmRSS:") {
+                rss = fields[1].toDouble() / 1024;
+            } else if (fields.size() >= 2 && fields[0] == "VmHWM:") {
+                peak = fields[1].toDouble() / 1024;
+            }
+        }
+    }
+    return {rss, peak};
+}
+
+// Lets the window settle (frames drawn, caches filled) before measuring.
+void settle() {
+    QTest::qWait(3000);
+}
+
+int minimalWindow() {
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        ApplicationWindow {
+            width: 1280; height: 800; visible: true
+            Button { anchors.centerIn: parent; text: "Cash checkout" }
+        })");
+    if (engine.rootObjects().isEmpty()) {
+        return 1;
+    }
+    settle();
+    const auto [rss, peak] = residentMiB();
+    std::printf("%.1f %.1f\n", rss, peak);
+    return 0;
+}
+
+template <typename Ready> bool waitFor(Ready ready, int seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready()) {
+        if (timer.elapsed() > seconds * 1000) {
+            return false;
+        }
+        QTest::qWait(200);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--baseline")) {
+        return minimalWindow();
+    }
+    registerBundledFonts();
+    const int products = args.size() > 1 ? args[1].toInt() : 50000;
+
+    QProcess baseline;
+    baseline.start(app.applicationFilePath(), {QStringLiteral("--baseline")});
+    if (!baseline.waitForFinished(120000) || baseline.exitCode() != 0) {
+        std::printf("the baseline window did not run\n");
+        return 1;
+    }
+    const QList<QByteArray> base = baseline.readAllStandardOutput().simplified().split(' ');
+
+    StandInServer server;
+    if (!server.start({"--generate-products", QString::number(products)})) {
+        return 1;
+    }
+    QTemporaryDir dir;
+    MemoryTokenStore tokens;
+    Preferences preferences(dir.filePath(QStringLiteral("prefs.ini")));
+    preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
+    {
+        ApiClient signIn(tokens, preferences, server.config());
+        runTask(signIn.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
+    }
+    TilloraAppState state(tokens, preferences, server.config(), dir.filePath(QStringLiteral("db")));
+    QQmlApplicationEngine engine;
+    configureQmlEngine(engine);
+    engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window) {
+        return 1;
+    }
+    HomeShellState* shell = nullptr;
+    PosPageState* sell = nullptr;
+    const bool shown = waitFor(
+        [&] {
+            shell = window->findChild<HomeShellState*>();
+            sell = window->findChild<PosPageState*>(QStringLiteral("posPageState"));
+            return shell && sell;
+        },
+        60);
+    // The shell's first synchronisation pulls the whole catalogue; then the Sell area is opened.
+    auto storedProducts = [&state] {
+        DatabaseWorker* worker = runTask(state.database()->instance());
+        return runTask(worker->run([](SqliteConnection& c) {
+                   return c.query({"SELECT COUNT(*) AS n FROM products", {}});
+               }))
+            .front()["n"]
+            .get<qint64>();
+    };
+    const bool pulled =
+        shown &&
+        waitFor([&] { return !state.sync()->isRunning() && storedProducts() >= products; }, 900);
+    if (!pulled) {
+        std::printf("the catalogue did not arrive\n");
+        return 1;
+    }
+    shell->setCurrentIndex(1);
+    if (!waitFor([&] { return sell->products()->count() >= products; }, 60)) {
+        std::printf("the Sell grid did not list the catalogue\n");
+        return 1;
+    }
+    settle();
+    const auto [rss, peak] = residentMiB();
+    const double baseRss = base.value(0).toDouble();
+    const double basePeak = base.value(1).toDouble();
+    std::printf("platform %s; %d products in the Sell grid\n",
+                qPrintable(QGuiApplication::platformName()), sell->products()->count());
+    std::printf("minimal Qt Quick Controls window: resident %.1f MiB (peak %.1f MiB)\n", baseRss,
+                basePeak);
+    std::printf("app, Sell area shown:            resident %.1f MiB (peak %.1f MiB)\n", rss, peak);
+    std::printf("difference: %.1f MiB resident (goal <= 100 MiB), %.1f MiB peak\n", rss - baseRss,
+                peak - basePeak);
+    return 0;
+}

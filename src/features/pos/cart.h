@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// The point of sale's cart: how many units of each product, keyed by product id, in the order the
+// products were first added. A product is in the cart only with at least one unit; quantities only
+// grow, one whole unit at a time, until the cart is emptied by a checkout.
+class Cart {
+public:
+    struct Entry {
+        QString productId;
+        double quantity = 0;
+    };
+
+    // The product's quantity, 0 when it is not in the cart.
+    double quantity(const QString& productId) const;
+    void addOne(const QString& productId);
+    void clear() { m_entries.clear(); }
+    bool isEmpty() const { return m_entries.empty(); }
+    // The sum of all quantities.
+    double units() const;
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    // A cart holds a handful of products: a linear search beats a hash here.
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,256 @@
+// The Sell area's state on a real database file: which taps count, the bar's texts, the sale as it
+// is stored (payload and stock), and a checkout that is whole or absent.
+#include "../database/json_qtest.h"
+#include "core/snack_bar.h"
+#include "pos_fixture.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Json = nlohmann::ordered_json;
+
+class TestPosPageState : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A tile takes taps while the stock is greater than the cart quantity; a fractional stock
+    // allows the unit that takes it below zero, and that is what is written back.
+    void tapsStopAtTheStock_data() {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<double>("written");
+        QTest::newRow("stock 3") << 3.0 << 4 << 3 << 0.0;
+        QTest::newRow("stock 2.5") << 2.5 << 4 << 3 << -0.5;
+        QTest::newRow("stock 1") << 1.0 << 2 << 1 << 0.0;
+        QTest::newRow("stock 0 is inert") << 0.0 << 2 << 0 << 0.0;
+        QTest::newRow("stock -2 is inert") << -2.0 << 1 << 0 << -2.0;
+        QTest::newRow("stock 0.5") << 0.5 << 2 << 1 << -0.5;
+    }
+
+    void tapsStopAtTheStock() {
+        QFETCH(double, stock);
+        QFETCH(int, taps);
+        QFETCH(int, added);
+        QFETCH(double, written);
+        PosFixture f({PosFixture::product("p", "Sugar 1 kg", 4500, stock)});
+        QCOMPARE(f.tap("p", taps), added);
+        QCOMPARE(f.state.cart().quantity("p"), double(added));
+        QCOMPARE(f.state.cartMap().value("p", 0).toDouble(), double(added));
+        QCOMPARE(f.state.canAdd("p"), false);
+        QCOMPARE(f.state.canCheckout(), added > 0);
+        runTask(f.state.checkoutAsync());
+        QCOMPARE(f.stored("p")["stock_quantity"], written);
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], added > 0 ? 1 : 0);
+    }
+
+    void barTexts_data() {
+        QTest::addColumn<QList<double>>("prices"); // products p0, p1, ... (stock 100)
+        QTest::addColumn<QList<int>>("taps");      // taps per product
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("empty cart") << QList<double>{1000} << QList<int>{0} << "0 items"
+                                    << "0";
+        QTest::newRow("one unit, no singular") << QList<double>{1000} << QList<int>{1} << "1 items"
+                                               << "1000";
+        QTest::newRow("12500.5 rounds up")
+            << QList<double>{12000, 500.5} << QList<int>{1, 1} << "2 items"
+            << "12501";
+        QTest::newRow("0.5 away from zero") << QList<double>{0.25} << QList<int>{2} << "2 items"
+                                            << "1";
+        QTest::newRow("no separators") << QList<double>{1234567} << QList<int>{3} << "3 items"
+                                       << "3703701";
+        QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << QList<int>{1, 1} << "2 items"
+                                   << "0";
+    }
+
+    void barTexts() {
+        QFETCH(QList<double>, prices);
+        QFETCH(QList<int>, taps);
+        QFETCH(QString, units);
+        QFETCH(QString, total);
+        std::vector<Json> products;
+        for (int i = 0; i < prices.size(); ++i) {
+            products.push_back(PosFixture::product("p" + std::to_string(i),
+                                                   "Item " + std::to_string(i), prices[i], 100));
+        }
+        PosFixture f(products);
+        for (int i = 0; i < taps.size(); ++i) {
+            f.tap(QStringLiteral("p%1").arg(i), taps[i]);
+        }
+        QCOMPARE(f.state.unitsText(), units);
+        QCOMPARE(f.state.totalText(), total);
+    }
+
+    // B, B, A with A before B by name: the items follow the list, not the taps. The stored row
+    // is checked as text: key order, reals written as 2.0, discount the integer 0.
+    void storedSaleFollowsTheProductList() {
+        PosFixture f({PosFixture::product("b-id", "Bread", 3000, 10, 4),
+                      PosFixture::product("a-id", "Apples", 12000, 10, 1)});
+        f.tap("b-id", 2);
+        f.tap("a-id");
+        QCOMPARE(f.state.total(), 18000.0);
+        SnackBar::instance()->dismiss();
+        QSignalSpy resets(f.state.products(), &QAbstractItemModel::modelReset);
+        runTask(f.state.checkoutAsync());
+
+        const auto outbox = f.query("SELECT * FROM outbox");
+        QCOMPARE(outbox.size(), size_t(1));
+        const Json& op = outbox.front();
+        QCOMPARE(op["operation_type"], "sale.create");
+        QCOMPARE(op["attempts"], 0);
+        const QString id = QString::fromStdString(op["operation_id"].get<std::string>());
+        QVERIFY2(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                    "[0-9a-f]{12}$")
+                     .match(id)
+                     .hasMatch(),
+                 qPrintable(id));
+        const QString payload = QString::fromStdString(op["payload_json"].get<std::string>());
+        const QRegularExpression form(
+            "^\\{\"external_id\":\"" + id +
+            "\",\"items\":\\[\\{\"product_id\":\"a-id\",\"quantity\":1\\.0,"
+            "\"unit_price\":12000\\.0\\},\\{\"product_id\":\"b-id\",\"quantity\":2\\.0,"
+            "\"unit_price\":3000\\.0\\}\\],\"discount\":0,\"payment_method\":\"cash\","
+            "\"client_created_at\":\"(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?Z)"
+            "\"\\}$");
+        const auto match = form.match(payload);
+        QVERIFY2(match.hasMatch(), qPrintable(payload));
+        const QDateTime created = QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
+        QVERIFY(qAbs(created.msecsTo(QDateTime::currentDateTimeUtc())) < 60000);
+
+        // Stock and version from the listed 10 / 4, still active; the cart empty, the tiles
+        // reloaded in place, the message shown.
+        const Json bread = f.stored("b-id");
+        QCOMPARE(bread["stock_quantity"], 8.0);
+        QCOMPARE(bread["version"], 5);
+        QCOMPARE(bread["is_active"], 1);
+        QCOMPARE(f.stored("a-id")["stock_quantity"], 9.0);
+        QVERIFY(f.state.cart().isEmpty());
+        QCOMPARE(f.state.unitsText(), QStringLiteral("0 items"));
+        QVERIFY(!f.state.canCheckout());
+        ProductListModel* model = f.state.products();
+        QCOMPARE(model->at(model->indexOfId("b-id")).stockQuantity, 8.0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(SnackBar::instance()->text(),
+                 QStringLiteral("Sale saved. It will sync automatically."));
+        QVERIFY(SnackBar::instance()->shown());
+    }
+
+    // A product changed by a pull after the last load keeps that change: the sale lowers the
+    // stored stock. The cart survives a load.
+    void checkoutLowersTheStoredRow() {
+        PosFixture f({PosFixture::product("p", "Rice 5 kg", 25000, 10, 4)});
+        f.tap("p", 2);
+        Json pulled = PosFixture::product("p", "Rice 5 kg", 26000, 30, 9);
+        runTask(f.database.upsertProduct(pulled));
+        runTask(f.state.load());
+        QCOMPARE(f.state.cart().quantity("p"), 2.0);
+        QCOMPARE(f.state.total(), 52000.0); // the listed price
+        runTask(f.state.checkoutAsync());
+        QCOMPARE(f.stored("p")["stock_quantity"], 28.0);
+        QCOMPARE(f.stored("p")["version"], 10);
+    }
+
+    // A product deactivated by a pull and read again while in the cart is not sold: its units
+    // still count, its value does not, and a cart holding nothing else records no empty sale.
+    void productThatLeftTheListIsNotSold() {
+        PosFixture f({PosFixture::product("a", "Apples", 1000, 5),
+                      PosFixture::product("b", "Bread", 2000, 5)});
+        f.tap("b", 2);
+        Json gone = PosFixture::product("b", "Bread", 2000, 5);
+        gone["is_active"] = false;
+        runTask(f.database.upsertProduct(gone));
+        runTask(f.state.load());
+        QCOMPARE(f.state.unitsText(), QStringLiteral("2 items"));
+        QCOMPARE(f.state.total(), 0.0);
+        runTask(f.state.checkoutAsync());
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 0);
+
+        f.tap("a");
+        runTask(f.state.checkoutAsync());
+        const auto outbox = f.query("SELECT payload_json FROM outbox");
+        QCOMPARE(outbox.size(), size_t(1));
+        QCOMPARE(Json::parse(outbox.front()["payload_json"].get<std::string>())["items"].size(),
+                 size_t(1));
+        QCOMPARE(f.stored("b")["stock_quantity"], 5.0);
+    }
+
+    // A write refused at the first statement (the database read-only) or part-way (a product row
+    // refused after the operation and the first product were written): nothing of the sale is
+    // stored, the cart keeps its contents, and the next checkout goes through.
+    void failedCheckoutLeavesEverythingAsItWas_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("undo");
+        QTest::newRow("read-only") << "PRAGMA query_only = 1"
+                                   << "PRAGMA query_only = 0";
+        QTest::newRow("second product refused")
+            << "CREATE TRIGGER refuse BEFORE UPDATE ON products WHEN OLD.id = 'b' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END"
+            << "DROP TRIGGER refuse";
+    }
+
+    void failedCheckoutLeavesEverythingAsItWas() {
+        QFETCH(QString, refusal);
+        QFETCH(QString, undo);
+        PosFixture f({PosFixture::product("a", "Apples", 1000, 5),
+                      PosFixture::product("b", "Bread", 2000, 5),
+                      PosFixture::product("c", "Cheese", 3000, 5)});
+        f.tap("a", 2);
+        f.tap("b");
+        f.tap("c");
+        f.exec(refusal.toStdString());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runTask(f.state.checkoutAsync()));
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 0);
+        for (const char* id : {"a", "b", "c"}) {
+            QCOMPARE(f.stored(id)["stock_quantity"], 5.0);
+            QCOMPARE(f.stored(id)["version"], 1);
+        }
+        QCOMPARE(f.state.unitsText(), QStringLiteral("4 items"));
+        QVERIFY(!f.state.checkingOut());
+        QVERIFY(f.state.canCheckout());
+
+        f.exec(undo.toStdString());
+        runTask(f.state.checkoutAsync());
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
+        QCOMPARE(f.stored("a")["stock_quantity"], 3.0);
+    }
+
+    // Two quick presses record one sale; a tap while the sale is written is refused, because
+    // the cart is emptied once the write is done.
+    void secondPressWhileWritingDoesNothing() {
+        PosFixture f({PosFixture::product("p", "Milk", 1500, 5)});
+        f.tap("p");
+        QSignalSpy busy(&f.state, &PosPageState::checkingOutChanged);
+        f.state.checkout();
+        QVERIFY(f.state.checkingOut());
+        QVERIFY(!f.state.canCheckout());
+        f.state.checkout();
+        QVERIFY(!f.state.addToCart("p"));
+        QTRY_VERIFY(!f.state.checkingOut());
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
+        QCOMPARE(f.stored("p")["stock_quantity"], 4.0);
+        QVERIFY(f.state.addToCart("p"));
+    }
+
+    // The area goes away while its sale is written: the sale is stored whole, and nothing
+    // touches the gone state or shows a message.
+    void areaGoneDuringCheckout() {
+        PosFixture f({PosFixture::product("p", "Milk", 1500, 5)});
+        auto state = std::make_unique<PosPageState>();
+        state->setDatabase(&f.database);
+        runTask(state->load());
+        QVERIFY(state->addToCart("p"));
+        SnackBar::instance()->dismiss();
+        QCoro::Task<void> running = state->checkoutAsync();
+        state.reset();
+        runTask(std::move(running));
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
+        QCOMPARE(f.stored("p")["stock_quantity"], 4.0);
+        QVERIFY(!SnackBar::instance()->shown());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosPageState)
+#include "tst_pos_page_state.moc"
