@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders the signed-in shell to PNG files under a real X window (Xvfb, OpenGL through Mesa): each
-# sync state (with its tooltip), the menu, both update dialogs and every page of the welcome tour.
+# sync state (with its tooltip), the menu, both update dialogs, every page of the welcome tour, and
+# the stock area with the demo shop (wide, narrow, each filter, a search without a match, the
+# adjustment dialog, the new-product form in a low window).
 # Usage: scripts/screenshots-shell.sh [build-dir] [out-dir]
 set -euo pipefail
 
@@ -18,7 +20,9 @@ trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 
 for mode in idle syncing offline failed menu update-optional update-mandatory \
-            tour-0 tour-1 tour-2 tour-3 tour-4; do
+            tour-0 tour-1 tour-2 tour-3 tour-4 \
+            stock-wide stock-narrow stock-low stock-out stock-healthy stock-no-match \
+            stock-adjust stock-new-product; do
     HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c \
         'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' \

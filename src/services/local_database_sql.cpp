@@ -1,11 +1,11 @@
 #include "local_database_sql.h"
 
 #include <QDateTime>
-#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <sqlite3.h>
 
 namespace localsql {
 
@@ -156,6 +156,12 @@ SqlStatement markOperationFailed(const QString& operationId, const QString& erro
 
 SqlStatement removeOperation(const QString& operationId) {
     return {"DELETE FROM outbox WHERE operation_id = ?", {text(operationId)}};
+}
+
+SqlStatement adjustProductStock(const QString& productId, double delta) {
+    return {"UPDATE products SET stock_quantity = stock_quantity + ?, version = version + 1 "
+            "WHERE id = ?",
+            {delta, text(productId)}};
 }
 
 std::string formatTimestamp(std::chrono::system_clock::time_point time) {

@@ -1,12 +1,17 @@
 // Renders the signed-in shell in one of its states to a PNG, in a real window (run under Xvfb by
-// scripts/screenshots-shell.sh). The services talk to a scripted loopback responder.
+// scripts/screenshots-shell.sh). The services talk to a scripted loopback responder, or for the
+// stock area to the real stand-in server with the demo shop (pulled before the shell starts).
 //
 //   ostrel_shell_screenshot <mode> <out.png>
 //   modes: idle syncing offline failed menu update-optional update-mandatory tour-0 … tour-4
+//          stock-wide stock-narrow stock-low stock-out stock-healthy stock-no-match stock-adjust
+//          stock-new-product
 #include "app/qml_engine_setup.h"
 #include "capture_server.h"
 #include "core/fonts.h"
 #include "features/dashboard/home_shell_state.h"
+#include "features/inventory/inventory_page_state.h"
+#include "run_task.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
@@ -38,6 +43,41 @@ QByteArray offer(bool mandatory) {
 QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
+
+// The window of each stock-area mode; the shell's own modes use 1280 x 800.
+QSize windowSize(const QString& mode) {
+    if (mode == QLatin1String("stock-narrow")) {
+        return {420, 860};
+    }
+    if (mode == QLatin1String("stock-new-product")) {
+        return {1280, 460};
+    }
+    return {1280, 800};
+}
+
+// Puts the stock area in the state of `mode` (the shell shows it already).
+void showStock(const QString& mode, QQuickWindow* window, InventoryPageState* stock) {
+    using Filter = InventoryPageState::StockFilter;
+    if (mode == QLatin1String("stock-low")) {
+        stock->setFilter(Filter::low);
+    } else if (mode == QLatin1String("stock-out")) {
+        stock->setFilter(Filter::out);
+    } else if (mode == QLatin1String("stock-healthy")) {
+        stock->setFilter(Filter::healthy);
+    } else if (mode == QLatin1String("stock-no-match")) {
+        stock->setSearchText(QStringLiteral("kerosene"));
+    } else if (mode == QLatin1String("stock-adjust")) {
+        stock->adjust(stock->products().front().id);
+        QTimer::singleShot(400, window, [window, stock] {
+            stock->adjustment()->setMovementIndex(1);
+            QTest::keyClicks(window, "3");
+            stock->adjustment()->setReasonText(QStringLiteral("Damaged in transit"));
+        });
+    } else if (mode == QLatin1String("stock-new-product")) {
+        stock->addProduct();
+        QTimer::singleShot(400, window, [window] { QTest::keyClicks(window, "Mango juice 1 L"); });
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,19 +92,32 @@ int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
 
+    const bool stockMode = mode.startsWith(QLatin1String("stock-"));
     CaptureServer server;
     server.body = mode == QLatin1String("update-optional")    ? offer(false)
                   : mode == QLatin1String("update-mandatory") ? offer(true)
                                                               : noUpdate;
+    StandInServer demoShop;
+    if (stockMode && !demoShop.start()) {
+        return 1;
+    }
     TestEnv env;
     env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
     ServerConfig config;
-    config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
+    config.baseUrl = stockMode
+                         ? demoShop.baseUrl()
+                         : QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
     config.caCertificates = StandInServer::caCertificates();
     ApiClient api(env.tokens, env.preferences, config);
     QTemporaryDir folder;
     LocalDatabase database(folder.path());
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });
+    if (stockMode) {
+        // The demo shop's products are local before the stock area first reads them.
+        runTask(api.login(QStringLiteral("admin"), QStringLiteral("admin123")));
+        runTask(sync.sync());
+    }
+    const QSize size = windowSize(mode);
 
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
@@ -73,11 +126,13 @@ int main(int argc, char** argv) {
     engine.rootContext()->setContextProperty(QStringLiteral("shotSync"), &sync);
     engine.rootContext()->setContextProperty(QStringLiteral("shotPreferences"),
                                              QVariant::fromValue(&env.preferences));
+    engine.rootContext()->setContextProperty(QStringLiteral("shotWidth"), size.width());
+    engine.rootContext()->setContextProperty(QStringLiteral("shotHeight"), size.height());
     engine.loadData(R"(
         import QtQuick
         import Ostrel
         AppWindow {
-            width: 1280; height: 800; visible: true
+            width: shotWidth; height: shotHeight; visible: true
             HomeShell {
                 anchors.fill: parent
                 api: shotApi; database: shotDatabase; sync: shotSync; preferences: shotPreferences
@@ -112,6 +167,15 @@ int main(int argc, char** argv) {
             for (int page = mode.mid(5).toInt(); page > 0; --page) {
                 shell->tour()->advance();
             }
+        } else if (stockMode) {
+            shell->setCurrentIndex(HomeShellState::inventoryIndex);
+            auto* stock =
+                window->findChild<InventoryPageState*>(QStringLiteral("inventoryPageState"));
+            if (!stock || stock->products().empty()) {
+                app.exit(1);
+                return;
+            }
+            showStock(mode, window, stock);
         }
     });
     QTimer::singleShot(2500, &app, [&] {

@@ -76,7 +76,12 @@ Item {
 
             AreaPlaceholder { objectName: "homeArea"; title: shellState.destinations[0].title }
             AreaPlaceholder { objectName: "sellArea"; title: shellState.destinations[1].title }
-            AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
+            InventoryPage {
+                objectName: "inventoryArea"
+                api: shell.api
+                database: shell.database
+                sync: shell.sync
+            }
             AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
         }
 
