@@ -112,7 +112,7 @@ private slots:
         QFETCH(QList<Json>, products);
         QFETCH(QStringList, figures);
         InventoryFixture f;
-        f.store({products.begin(), products.end()});
+        f.store(std::vector<Json>(products.begin(), products.end()));
         f.settle();
         for (int filter = 0; filter < 4; ++filter) {
             f.state.setFilterIndex(filter);

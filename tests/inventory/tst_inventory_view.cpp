@@ -40,6 +40,12 @@ struct PageWindow {
     }
     // A tap on the dimmed backdrop, outside any dialog.
     void tapOutside() const { QTest::mouseClick(window->window(), Qt::LeftButton, {}, {4, 4}); }
+    // Types into the focused item, one key at a time.
+    void type(const char* text) const {
+        for (const char* key = text; *key; ++key) {
+            QTest::keyClick(window->window(), *key);
+        }
+    }
     bool hasFocus(const char* field) const {
         auto* input = item(field)->property("input").value<QQuickItem*>();
         return input && input->hasActiveFocus();
@@ -87,6 +93,8 @@ private slots:
         QCOMPARE(page.item("metricGrid")->property("columns").toInt(), columns);
         const QQuickItem* tile = page.item("metric_Products");
         QVERIFY(qAbs(tile->width() / tile->height() - ratio) < 0.01);
+        // The list starts at its top, header included.
+        QCOMPARE(page.item("addProductButton")->mapToScene({0, 0}).y(), margin);
         const QQuickItem* search = page.item("searchField");
         QCOMPARE(search->mapToScene({0, 0}).x(), margin);
         QCOMPARE(search->width(), width - 2 * margin);
@@ -102,18 +110,19 @@ private slots:
         QVERIFY(!shown(page.item("clearSearchButton")));
 
         page.click(page.item("searchField"));
-        QTest::keyClicks(page.window->window(), "zz");
+        QTRY_VERIFY(page.hasFocus("searchField"));
+        page.type("zz");
         QCOMPARE(page.state->searchText(), "zz");
         QTRY_COMPARE(page.state->visibleProducts()->count(), 0);
         QTRY_VERIFY(shown(page.item("emptyInventory")));
-        QCOMPARE(page.item("shownText")->property("text").toString(), "0 shown");
+        QTRY_COMPARE(page.item("shownText")->property("text").toString(), "0 shown");
 
         page.click(page.item("clearSearchButton"));
         QCOMPARE(page.item("searchField")->property("text").toString(), QString());
         QTRY_COMPARE(page.state->visibleProducts()->count(), 3);
 
-        page.click(page.item("filterSegments")->findChild<QQuickItem*>("segment2"));
-        QCOMPARE(page.state->filter(), InventoryPageState::StockFilter::out);
+        page.click(page.item("segment2"));
+        QTRY_COMPARE(page.state->filter(), InventoryPageState::StockFilter::out);
         QCOMPARE(page.state->visibleProducts()->count(), 1);
         QVERIFY(page.window->warnings.isEmpty());
     }
@@ -127,7 +136,7 @@ private slots:
         QTRY_VERIFY(page.popupOpen("stockAdjustmentDialog"));
         QVERIFY(page.popup("stockAdjustmentDialog")->property("width").toDouble() <= 430);
         QTRY_VERIFY(page.hasFocus("quantityField"));
-        QTest::keyClicks(page.window->window(), "5");
+        page.type("5");
         QCOMPARE(page.state->adjustment()->quantityText(), "5");
 
         page.tapOutside();
@@ -140,7 +149,7 @@ private slots:
         QTRY_VERIFY(page.popupOpen("stockAdjustmentDialog"));
         QTRY_VERIFY(page.hasFocus("quantityField"));
         QCOMPARE(page.item("quantityField")->property("text").toString(), QString());
-        QTest::keyClicks(page.window->window(), "4");
+        page.type("4");
         page.click(page.item("updateStockButton"));
         QTRY_COMPARE(page.state->products().front().stockQuantity, 6.0);
         QCOMPARE(runTask(page.database.pendingOperations()).size(), size_t(1));

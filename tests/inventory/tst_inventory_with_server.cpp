@@ -248,12 +248,11 @@ private slots:
                  "The SKU MJ-1 is already in use.");
         QCOMPARE(runTask(f.database.products(QStringLiteral("mango"))).size(), size_t(1));
 
-        // A session the server no longer accepts ends.
+        // A session the server no longer accepts ends; the server says why. the server says why.
         QSignalSpy expired(&f.api, &ApiClient::sessionEvents);
         runTask(f.env.tokens.write(ApiClient::tokenName,
                                    makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
-        QCOMPARE(area.add(form("Papaya", "PP-1", "2000")),
-                 "Your session has ended. Sign in again.");
+        QCOMPARE(area.add(form("Papaya", "PP-1", "2000")), "Sign-in required or session expired.");
         QTRY_COMPARE(expired.count(), 1);
         QVERIFY(!runTask(f.env.tokens.read(ApiClient::tokenName)));
 
@@ -273,6 +272,8 @@ private slots:
                  "Price is too high!");
         QCOMPARE(newproduct::failureMessage(ApiError(ApiErrorKind::other, "x", 404, nullptr)),
                  "The server did not accept the product.");
+        QCOMPARE(newproduct::failureMessage(ApiError(ApiErrorKind::other, "x", 401, "")),
+                 "Your session has ended. Sign in again.");
         QCOMPARE(newproduct::failureText("Exception: disk full; Exception: again"),
                  "disk full; Exception: again");
     }

@@ -55,6 +55,13 @@ QSize windowSize(const QString& mode) {
     return {1280, 800};
 }
 
+// Types into the focused item, one key at a time.
+void type(QQuickWindow* window, const char* text) {
+    for (const char* key = text; *key; ++key) {
+        QTest::keyClick(window, *key);
+    }
+}
+
 // Puts the stock area in the state of `mode` (the shell shows it already).
 void showStock(const QString& mode, QQuickWindow* window, InventoryPageState* stock) {
     using Filter = InventoryPageState::StockFilter;
@@ -70,12 +77,12 @@ void showStock(const QString& mode, QQuickWindow* window, InventoryPageState* st
         stock->adjust(stock->products().front().id);
         QTimer::singleShot(400, window, [window, stock] {
             stock->adjustment()->setMovementIndex(1);
-            QTest::keyClicks(window, "3");
+            type(window, "3");
             stock->adjustment()->setReasonText(QStringLiteral("Damaged in transit"));
         });
     } else if (mode == QLatin1String("stock-new-product")) {
         stock->addProduct();
-        QTimer::singleShot(400, window, [window] { QTest::keyClicks(window, "Mango juice 1 L"); });
+        QTimer::singleShot(400, window, [window] { type(window, "Mango juice 1 L"); });
     }
 }
 } // namespace

@@ -23,6 +23,7 @@ Item {
         sync: page.sync
     }
 
+    // The inline components see their own properties only, not this file's ids.
     component MetricCard: AppCard {
         id: tile
         property string iconName
@@ -54,7 +55,7 @@ Item {
                     Layout.fillWidth: true
                     text: tile.label
                     textStyle: "labelMedium"
-                    color: page._t.onSurfaceVariant
+                    color: AppTheme.light.onSurfaceVariant
                     wrapMode: Text.NoWrap
                     elide: Text.ElideRight
                 }
@@ -86,6 +87,7 @@ Item {
         property string badgeText
         property string unitsText
         property color stateColor
+        signal adjustRequested()
 
         padding: 14
         RowLayout {
@@ -119,7 +121,7 @@ Item {
                     Layout.fillWidth: true
                     text: card.detailText
                     textStyle: "bodySmall"
-                    color: page._t.onSurfaceVariant
+                    color: AppTheme.light.onSurfaceVariant
                     wrapMode: Text.NoWrap
                     elide: Text.ElideRight
                 }
@@ -143,7 +145,7 @@ Item {
                 objectName: "adjustButton"
                 text: "Adjust"
                 iconName: "tune"
-                onClicked: pageState.adjust(card.productId)
+                onClicked: card.adjustRequested()
             }
         }
     }
@@ -155,7 +157,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             name: "inventory_2"
             size: 64
-            color: page._t.outline
+            color: AppTheme.light.outline
         }
         AppText {
             Layout.fillWidth: true
@@ -168,7 +170,7 @@ Item {
         AppText {
             Layout.fillWidth: true
             text: "Change the filter or pull down to sync products."
-            color: page._t.onSurfaceVariant
+            color: AppTheme.light.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
         }
         Item { implicitHeight: 40 }
@@ -182,13 +184,20 @@ Item {
         spacing: 10
         refreshing: pageState.refreshing
         onRefreshRequested: pageState.refresh()
-        // The delegates lie below the header; the search field keeps its focus while the list
-        // below it changes.
+        // No current card: following one would scroll the header out of view whenever the list
+        // is read again.
         currentIndex: -1
+        highlightFollowsCurrentItem: false
 
         header: Item {
             width: list.width
             height: headerColumn.implicitHeight + page.margin + 10
+            // The list keeps its items in place when the header grows (its first layout, a new
+            // width): while any of the header shows, keep all of it in view.
+            onHeightChanged: {
+                if (list.contentY < list.originY + height)
+                    list.positionViewAtBeginning()
+            }
 
             ColumnLayout {
                 id: headerColumn
@@ -304,6 +313,7 @@ Item {
                 badgeText: row.badgeText
                 unitsText: row.unitsText
                 stateColor: row.stateColor
+                onAdjustRequested: pageState.adjust(row.productId)
             }
         }
 

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Ostrel
 
 // The new-product form. Nothing is checked while it is open; a tap outside closes it like
-// "Cancel". In a low window the fields scroll between the title and the buttons.
+// "Cancel". In a low window the fields scroll between the title and the buttons, so the form lays
+// out its own title and buttons (the dialog's would shrink with the fields).
 AppDialog {
     id: dialog
 
@@ -14,16 +15,28 @@ AppDialog {
     visible: formState.open
     maxWidth: 520
     height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
-    iconName: "add_business"
-    iconSize: 32
-    iconColor: "#087A52"
-    title: "Add inventory product"
     onOpened: nameField.forceActiveFocus()
     onClosed: formState.cancel()
 
     component Pair: RowLayout {
         Layout.fillWidth: true
         spacing: 12
+    }
+
+    AppIcon {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.minimumHeight: implicitHeight
+        name: "add_business"
+        size: 32
+        color: "#087A52"
+    }
+    AppText {
+        Layout.fillWidth: true
+        Layout.minimumHeight: implicitHeight
+        Layout.bottomMargin: 4
+        text: "Add inventory product"
+        textStyle: "headlineSmall"
+        horizontalAlignment: Text.AlignHCenter
     }
 
     Flickable {
@@ -33,7 +46,6 @@ AppDialog {
         Layout.fillHeight: true
         Layout.minimumHeight: 0
         Layout.preferredHeight: contentHeight
-        implicitHeight: contentHeight
         contentWidth: width
         // Room above the first field for its floating label.
         contentHeight: fields.implicitHeight + 8
@@ -123,16 +135,20 @@ AppDialog {
         }
     }
 
-    actions: [
+    Row {
+        Layout.alignment: Qt.AlignRight
+        Layout.topMargin: 8
+        Layout.minimumHeight: implicitHeight
+        spacing: 8
         TextButton {
             objectName: "cancelButton"
             text: "Cancel"
             onClicked: dialog.formState.cancel()
-        },
+        }
         FilledButton {
             objectName: "addProductConfirmButton"
             text: "Add product"
             onClicked: dialog.formState.confirm()
         }
-    ]
+    }
 }
