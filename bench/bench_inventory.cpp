@@ -17,6 +17,9 @@ namespace {
 
 // Sets the search text and runs the event loop until the area has read and shown the result.
 void searchAndWait(InventoryPageState& state, const QString& text) {
+    if (text == state.searchText()) {
+        return; // no change, no read
+    }
     QEventLoop loop;
     QObject::connect(&state, &InventoryPageState::productsLoaded, &loop, &QEventLoop::quit);
     state.setSearchText(text);
