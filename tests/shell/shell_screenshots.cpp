@@ -75,9 +75,9 @@ void showStock(const QString& mode, QQuickWindow* window, InventoryPageState* st
         stock->setSearchText(QStringLiteral("kerosene"));
     } else if (mode == QLatin1String("stock-adjust")) {
         stock->adjust(stock->products().front().id);
-        QTimer::singleShot(400, window, [window, stock] {
+        QTimer::singleShot(400, window, [stock] {
             stock->adjustment()->setMovementIndex(1);
-            type(window, "3");
+            stock->adjustment()->setQuantityText(QStringLiteral("3"));
             stock->adjustment()->setReasonText(QStringLiteral("Damaged in transit"));
         });
     } else if (mode == QLatin1String("stock-new-product")) {
