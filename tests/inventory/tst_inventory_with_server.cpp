@@ -111,6 +111,31 @@ private slots:
         QCOMPARE(area.listed(product.id)->stockQuantity, before + 3);
     }
 
+    // The refresh gesture waits for a synchronisation and then reads the list again: a product
+    // created elsewhere shows, and the indicator stops.
+    void refreshSyncsThenReads() {
+        StandInServer server;
+        QVERIFY(server.start());
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("admin", "admin123"));
+        Area area(f);
+        QCOMPARE(area.state.products().size(), size_t(0));
+        const Json body = {{"name", "Pawpaw"}, {"sku", "PW-1"}, {"selling_price", 800.0}};
+        const QString path = QStringLiteral("/products");
+        runTask(f.api.client().post(path, body));
+
+        QSignalSpy refreshing(&area.state, &InventoryPageState::refreshingChanged);
+        runTask(area.state.refreshAsync());
+        QCOMPARE(refreshing.count(), 2);
+        QVERIFY(!area.state.refreshing());
+        QVERIFY(area.state.products().size() > 1);
+        QStringList names;
+        for (const ProductRow& product : area.state.products()) {
+            names << product.name;
+        }
+        QVERIFY(names.contains("Pawpaw"));
+    }
+
     // Exact request bodies, and replies that cannot be stored, against a scripted responder.
     void newProductRequest_data() {
         QTest::addColumn<Fields>("fields");
