@@ -25,6 +25,9 @@ public:
     void markOperationFailed(const QString& operationId, const QString& error);
     void removeOperation(const QString& operationId);
 
+    // A stock adjustment: the stored row's stock moved by `delta`, its version raised by one.
+    void adjustProductStock(const QString& productId, double delta);
+
     bool isEmpty() const { return m_statements.empty(); }
     const std::vector<SqlStatement>& statements() const { return m_statements; }
     std::vector<SqlStatement> takeStatements() { return std::move(m_statements); }

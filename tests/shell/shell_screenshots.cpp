@@ -1,5 +1,6 @@
 // Renders the signed-in shell in one of its states to a PNG, in a real window (run under Xvfb by
-// scripts/screenshots-shell.sh). The services talk to a scripted loopback responder.
+// scripts/screenshots-shell.sh). The services talk to a scripted loopback responder, or for the
+// stock area to the real stand-in server with the demo shop (pulled before the shell starts).
 //
 //   ostrel_shell_screenshot <mode> <out.png>
 //   modes: idle syncing offline failed menu update-optional update-mandatory tour-0 … tour-4

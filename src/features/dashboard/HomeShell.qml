@@ -84,7 +84,12 @@ Item {
                 onDocuments: shellState.currentIndex = 3
             }
             PosPage { objectName: "sellArea"; database: shell.database; sync: shell.sync }
-            AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
+            InventoryPage {
+                objectName: "inventoryArea"
+                api: shell.api
+                database: shell.database
+                sync: shell.sync
+            }
             AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
         }
 
