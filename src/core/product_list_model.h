@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product_row.h"
+#include "services/product_row.h"
 
 #include <QAbstractListModel>
 #include <qqmlintegration.h>

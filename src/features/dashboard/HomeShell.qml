@@ -77,7 +77,7 @@ Item {
             AreaPlaceholder { objectName: "homeArea"; title: shellState.destinations[0].title }
             AreaPlaceholder { objectName: "sellArea"; title: shellState.destinations[1].title }
             AreaPlaceholder { objectName: "inventoryArea"; title: shellState.destinations[2].title }
-            AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
+            DocumentsPage { objectName: "documentsArea"; api: shell.api; database: shell.database }
         }
 
         NavigationBar {
