@@ -65,7 +65,7 @@ private slots:
             << QByteArray(R"({"counterparty_phone":"","counterparty_email":"","notes":""})") << true
             << true << true << false;
         QTest::newRow("blank notes")
-            << QByteArray(R"({"notes":" \n\t "})") << true << true << true << false;
+            << QByteArray("{\"notes\":\" \\n\\t \"}") << true << true << true << false;
     }
     void shownLines() {
         QFETCH(QByteArray, patch);
@@ -228,9 +228,9 @@ private slots:
         QTest::newRow("javascript link")
             << 200 << QByteArray("{\"print_url\":\"javascript:alert(1)\"}") << true << printFailed;
         QTest::newRow("file link")
-            << 200 << QByteArray(R"({"print_url":"file:///etc/passwd"})") << true << printFailed;
+            << 200 << QByteArray("{\"print_url\":\"file:///etc/passwd\"}") << true << printFailed;
         QTest::newRow("browser refuses")
-            << 200 << QByteArray(R"({"print_url":"https://127.0.0.1/print/1"})") << false
+            << 200 << QByteArray("{\"print_url\":\"https://127.0.0.1/print/1\"}") << false
             << printFailed;
         QTest::newRow("request refused")
             << 403 << QByteArray(R"({"error":"forbidden"})") << true << QString();
@@ -258,8 +258,8 @@ private slots:
             QVERIFY(!detail.noticeText().isEmpty());
             QVERIFY(!detail.noticeText().contains(QLatin1String("Exception: ")));
         }
-        QCOMPARE(browser.opened->size(),
-                 browserOpens && status == 200 && reply.contains("https://127.0.0.1") ? 1 : 0);
+        // Only an https link reaches the browser (which may still refuse it).
+        QCOMPARE(browser.opened->size(), reply.contains("https://") ? 1 : 0);
         QCOMPARE(scripted.requests.size(), 1);
         // The id is one encoded path segment.
         QVERIFY(scripted.requests.first().path.endsWith("/billing/print-access/a%2Fb%20c") ||

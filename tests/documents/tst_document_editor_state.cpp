@@ -53,7 +53,10 @@ QString snackText() {
 class TestDocumentEditorState : public QObject {
     Q_OBJECT
 
+    StandInServer server;
+
 private slots:
+    void initTestCase() { QVERIFY(server.start()); }
     void init() { SnackBar::instance()->dismiss(); }
 
     // Without a name or a valid line nothing is sent; complete entries go to the server (here
@@ -271,8 +274,6 @@ private slots:
     void saveAgainstServer() {
         QFETCH(QString, user);
         QFETCH(bool, issueAndPrint);
-        StandInServer server;
-        QVERIFY(server.start());
         SignedInApi client(server, user);
         DocumentEditorPageState editor(client.api.get(), demoTypes(), {});
         editor.setCounterparty(QStringLiteral("Kabalagala Primary School"));

@@ -1,5 +1,6 @@
 // The documents area's state against the stand-in server with its three demo roles: loading,
 // header, filters, failures, opening a document, and the editor's round trip with printing.
+#include "core/number_text.h"
 #include "core/snack_bar.h"
 #include "documents_test_support.h"
 #include "features/documents/documents_page_state.h"
@@ -98,8 +99,8 @@ private slots:
         QCOMPARE(area.state.selectedFilter(), QStringLiteral("invoice"));
         QCOMPARE(area.cardNumbers(), invoices);
 
-        // A type without documents: no cards, the empty text with the create offer.
-        area.state.selectFilter(QStringLiteral("receipt"));
+        // A filter without documents: no cards, the empty text with the create offer.
+        area.state.selectFilter(QStringLiteral("no_such_type"));
         QVERIFY(area.state.cards().isEmpty());
         QVERIFY(area.state.hasTypes());
         QVERIFY(area.state.emptyText().startsWith(QLatin1String("Create an invoice")));
@@ -133,7 +134,8 @@ private slots:
         QCOMPARE(state.columnsFor(599), 1);
     }
 
-    // The viewer gets no types: the access text, no create offer, no error.
+    // The viewer gets no types and is refused the list: the access text, no create offer, no
+    // error.
     void viewerWithoutAccess() {
         Area area(server, QStringLiteral("viewer"));
         area.load();

@@ -15,6 +15,7 @@ namespace {
 // The reply of a list request: a bare JSON array, or the failure of the request.
 struct ListReply {
     std::optional<std::vector<nlohmann::ordered_json>> items;
+    bool forbidden = false; // the server refused it for lack of permission (403)
 };
 
 QCoro::Task<ListReply> fetchList(QPointer<ApiClient> api, QString path) {
@@ -27,6 +28,8 @@ QCoro::Task<ListReply> fetchList(QPointer<ApiClient> api, QString path) {
         if (response.data.is_array()) {
             reply.items.emplace(response.data.begin(), response.data.end());
         }
+    } catch (const ApiError& error) {
+        reply.forbidden = error.status() == 403;
     } catch (const std::exception&) {
     }
     co_return reply;
@@ -151,6 +154,11 @@ QCoro::Task<void> DocumentsPageState::loadAsync() {
     ListReply documents = co_await std::move(documentsRequest);
     if (!self) {
         co_return;
+    }
+    // An account without document access gets no types and is refused the list: that is no
+    // failure, the area shows why it is empty.
+    if (types.items && types.items->empty() && documents.forbidden) {
+        documents.items.emplace();
     }
     if (types.items && documents.items) {
         m_types = std::move(*types.items);
