@@ -18,6 +18,7 @@ T.Button {
     font.family: _t.fontFamily
     font.pixelSize: 14
     font.weight: Font.Medium
+    font.capitalization: Font.MixedCase
 
     contentItem: Item {
         Row {

@@ -170,6 +170,8 @@ Item {
         anchors.fill: parent
         refreshing: false
         onRefreshRequested: pageState.load()
+        // When the cards arrive or the filter changes, the header stays in view.
+        onCountChanged: if (!moving) positionViewAtBeginning()
         spacing: 12
         model: page._showGrid ? Math.ceil(pageState.cards.length / page._columns) : 0
 
