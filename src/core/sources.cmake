@@ -18,6 +18,7 @@ list(APPEND OSTREL_QML_FILES
   core/AppMenu.qml
   core/AppMenuItem.qml
   core/AppText.qml
+  core/AppTextArea.qml
   core/AppTextField.qml
   core/AppToolTip.qml
   core/AppWindow.qml
@@ -27,6 +28,7 @@ list(APPEND OSTREL_QML_FILES
   core/DatePickerDialog.qml
   core/DraggableSheet.qml
   core/DropdownField.qml
+  core/ExtendedFab.qml
   core/FilledButton.qml
   core/FilterChip.qml
   core/FullScreenDialog.qml

@@ -90,7 +90,7 @@ Item {
                 database: shell.database
                 sync: shell.sync
             }
-            AreaPlaceholder { objectName: "documentsArea"; title: shellState.destinations[3].title }
+            DocumentsPage { objectName: "documentsArea"; api: shell.api; database: shell.database }
         }
 
         NavigationBar {

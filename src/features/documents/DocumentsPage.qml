@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Layouts
+import Ostrel
+
+// The documents area: header with count and total, type filter chips, and the body (progress,
+// error, empty, or the card grid), pull to refresh, the "New document" button, the document
+// sheet, its top notice, and the editor of a new document.
+Item {
+    id: page
+
+    property ApiClient api
+    property LocalDatabase database
+
+    readonly property var _t: AppTheme.light
+    readonly property int _columns: pageState.columnsFor(width - 32)
+    readonly property bool _showGrid: !pageState.loading && pageState.errorText === ""
+                                      && pageState.cards.length > 0
+
+    DocumentsPageState {
+        id: pageState
+        objectName: "documentsPageState"
+        api: page.api
+        database: page.database
+    }
+
+    component DocumentsHeader: ColumnLayout {
+        property string line
+        spacing: 2
+        AppText {
+            text: "Business documents"
+            textStyle: "headlineSmall"
+            font.weight: Font.Bold
+        }
+        AppText {
+            objectName: "headerLine"
+            text: parent.line
+            textStyle: "bodyMedium"
+            color: page._t.onSurfaceVariant
+        }
+    }
+
+    component DocumentCard: AppCard {
+        id: card
+        property var summary: ({})
+        interactive: true
+        height: 176
+        padding: 16
+        contentItem: ColumnLayout {
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                AppText {
+                    Layout.fillWidth: true
+                    text: card.summary.typeLabel || ""
+                    textStyle: "labelLarge"
+                    color: page._t.primary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
+                }
+                AppBadge {
+                    objectName: "statusBadge"
+                    variant: "soft"
+                    text: card.summary.statusText || ""
+                    color: card.summary.statusColor || "#616161"
+                }
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: card.summary.number || ""
+                textStyle: "titleLarge"
+                font.weight: Font.Black
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: card.summary.counterparty || ""
+                color: page._t.onSurfaceVariant
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+            }
+            Item { Layout.fillHeight: true }
+            RowLayout {
+                Layout.fillWidth: true
+                AppText {
+                    Layout.fillWidth: true
+                    text: card.summary.issueDate || ""
+                    textStyle: "bodySmall"
+                    color: page._t.onSurfaceVariant
+                    wrapMode: Text.NoWrap
+                }
+                AppText {
+                    text: card.summary.totalText || ""
+                    textStyle: "titleMedium"
+                    font.weight: Font.Black
+                    wrapMode: Text.NoWrap
+                }
+            }
+        }
+    }
+
+    component DocumentsEmpty: ColumnLayout {
+        property bool typesAvailable
+        property string message
+        signal createRequested()
+        spacing: 12
+        AppIcon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "description"
+            size: 56
+            color: page._t.onSurfaceVariant
+        }
+        AppText {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No business documents yet"
+            textStyle: "titleLarge"
+        }
+        AppText {
+            objectName: "emptyText"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 420
+            horizontalAlignment: Text.AlignHCenter
+            text: parent.message
+            color: page._t.onSurfaceVariant
+        }
+        FilledButton {
+            objectName: "createFirstButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            visible: parent.typesAvailable
+            iconName: "add"
+            text: "Create first document"
+            onClicked: parent.createRequested()
+        }
+    }
+
+    component DocumentsError: ColumnLayout {
+        property string message
+        signal retryRequested()
+        spacing: 12
+        AppIcon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "lock"
+            size: 56
+            color: page._t.error
+        }
+        AppText {
+            objectName: "errorText"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 420
+            horizontalAlignment: Text.AlignHCenter
+            text: parent.message
+        }
+        FilledButton {
+            objectName: "retryButton"
+            Layout.alignment: Qt.AlignHCenter
+            iconName: "refresh"
+            text: "Try again"
+            onClicked: parent.retryRequested()
+        }
+    }
+
+    RefreshableList {
+        id: list
+        objectName: "documentsList"
+        anchors.fill: parent
+        refreshing: false
+        onRefreshRequested: pageState.load()
+        // When the cards arrive or the filter changes, the header stays in view.
+        onCountChanged: if (!moving) positionViewAtBeginning()
+        spacing: 12
+        model: page._showGrid ? Math.ceil(pageState.cards.length / page._columns) : 0
+
+        header: Column {
+            id: headerColumn
+            width: list.width
+            topPadding: 16
+            bottomPadding: 12
+            spacing: 12
+            DocumentsHeader {
+                x: 16
+                width: parent.width - 32
+                line: pageState.headerLine
+            }
+            Flickable {
+                objectName: "filterRow"
+                width: parent.width
+                height: 32
+                contentWidth: chips.implicitWidth + 32
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Row {
+                    id: chips
+                    x: 16
+                    spacing: 8
+                    Repeater {
+                        model: pageState.filterChips
+                        FilterChip {
+                            required property var modelData
+                            objectName: "filter_" + modelData.value
+                            text: modelData.label
+                            selected: modelData.selected
+                            onClicked: pageState.selectFilter(modelData.value)
+                        }
+                    }
+                }
+            }
+        }
+
+        delegate: Row {
+            id: gridRow
+            required property int index
+            x: 16
+            spacing: 12
+            readonly property real cardWidth: (list.width - 32 - (page._columns - 1) * 12) / page._columns
+            Repeater {
+                model: page._columns
+                Item {
+                    required property int index
+                    readonly property int cardIndex: gridRow.index * page._columns + index
+                    width: gridRow.cardWidth
+                    height: 176
+                    DocumentCard {
+                        objectName: "documentCard"
+                        anchors.fill: parent
+                        visible: parent.cardIndex < pageState.cards.length
+                        summary: visible ? pageState.cards[parent.cardIndex] : ({})
+                        onClicked: pageState.openCard(parent.cardIndex)
+                    }
+                }
+            }
+        }
+
+        // Room below the last row for the floating button; otherwise the body's other states,
+        // filling the rest of the area so it can be pulled even when short.
+        footer: Item {
+            width: list.width
+            height: page._showGrid ? 96
+                                   : Math.max(280, list.height - (list.headerItem ? list.headerItem.height : 0) + 1)
+            CircularProgress {
+                anchors.centerIn: parent
+                visible: pageState.loading
+            }
+            DocumentsError {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                visible: !pageState.loading && pageState.errorText !== ""
+                message: pageState.errorText
+                onRetryRequested: pageState.load()
+            }
+            DocumentsEmpty {
+                objectName: "documentsEmpty"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                visible: !pageState.loading && pageState.errorText === "" && pageState.cards.length === 0
+                typesAvailable: pageState.hasTypes
+                message: pageState.emptyText
+                onCreateRequested: pageState.openCreator()
+            }
+        }
+    }
+
+    ExtendedFab {
+        objectName: "newDocumentButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        visible: pageState.hasTypes
+        iconName: "add"
+        text: "New document"
+        onClicked: pageState.openCreator()
+    }
+
+    Loader {
+        active: pageState.detail !== null
+        sourceComponent: DocumentDetailSheet {
+            detailState: pageState.detail
+        }
+    }
+
+    Loader {
+        active: pageState.editor !== null
+        sourceComponent: FullScreenDialog {
+            id: editorDialog
+            objectName: "editorDialog"
+            title: "New business document"
+            actionText: pageState.editor ? pageState.editor.saveText : ""
+            actionEnabled: pageState.editor ? !pageState.editor.busy : false
+            onActionTriggered: pageState.editor.save(false)
+            onCloseRequested: pageState.editor.cancel()
+            Component.onCompleted: open()
+            DocumentEditorPage {
+                anchors.fill: parent
+                editorState: pageState.editor
+            }
+        }
+    }
+}
