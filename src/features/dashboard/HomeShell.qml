@@ -15,17 +15,6 @@ Item {
     property var preferences
     signal logout()
 
-    // Areas that are not built yet: their title on an empty page.
-    component AreaPlaceholder: Item {
-        property string title
-        AppText {
-            anchors.centerIn: parent
-            text: parent.title
-            textStyle: "headlineSmall"
-            color: AppTheme.light.onSurfaceVariant
-        }
-    }
-
     HomeShellState {
         id: shellState
         objectName: "homeShellState"
