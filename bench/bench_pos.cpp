@@ -119,10 +119,19 @@ int main(int argc, char** argv) {
     constexpr int runs = 15;
 
     // 1. The product list.
+    // Raw and typed reads alternate, so a change in the machine's load hits both alike.
     size_t typedRows = 0;
     size_t rawRows = 0;
-    const double rawList = medianMs(runs, [&] { rawRows = rawRead(raw.db); });
-    const double typedList = medianMs(runs, [&] { typedRows = runTask(db.productRows()).size(); });
+    std::vector<double> rawTimes;
+    std::vector<double> typedTimes;
+    for (int run = 0; run < runs; ++run) {
+        rawTimes.push_back(medianMs(1, [&] { rawRows = rawRead(raw.db); }));
+        typedTimes.push_back(medianMs(1, [&] { typedRows = runTask(db.productRows()).size(); }));
+    }
+    std::sort(rawTimes.begin(), rawTimes.end());
+    std::sort(typedTimes.begin(), typedTimes.end());
+    const double rawList = rawTimes[rawTimes.size() / 2];
+    const double typedList = typedTimes[typedTimes.size() / 2];
     const double mapList = medianMs(5, [&] { runTask(db.products()); });
     std::printf("%zu active products (raw read found %zu); the JSON map form takes %.1f ms\n",
                 typedRows, rawRows, mapList);
