@@ -1,6 +1,5 @@
 // Renders the signed-in shell in one of its states to a PNG, in a real window (run under Xvfb by
-// scripts/screenshots-shell.sh). The services talk to a scripted loopback responder, or for the
-// stock area to the real stand-in server with the demo shop (pulled before the shell starts).
+// scripts/screenshots-shell.sh). The services talk to a scripted loopback responder.
 //
 //   ostrel_shell_screenshot <mode> <out.png>
 //   modes: idle syncing offline failed menu update-optional update-mandatory tour-0 … tour-4
@@ -19,13 +18,11 @@
 #include "test_env.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,32 +95,8 @@ int main(int argc, char** argv) {
         config.caCertificates = StandInServer::caCertificates();
     }
     ApiClient api(env.tokens, env.preferences, config);
-    if (sell) {
-        runTask(api.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
-    }
     QTemporaryDir folder;
     LocalDatabase database(folder.path());
-    if (documents) {
-        // A few local products for the editor's "Add product" menu.
-        const char* products[][3] = {{"p-1", "Bar soap 800 g", "5700"},
-                                     {"p-2", "Bottled water 500 ml", "900"},
-                                     {"p-3", "Cooking oil 5 L", "34000"},
-                                     {"p-4", "Sugar 1 kg", "4800"}};
-        for (const auto& product : products) {
-            runTask(database.upsertProduct(
-                nlohmann::ordered_json{{"id", product[0]},
-                                       {"name", product[1]},
-                                       {"sku", std::string("SKU-") + product[0]},
-                                       {"barcode", nullptr},
-                                       {"selling_price", std::stod(product[2])},
-                                       {"cost_price", 0.0},
-                                       {"stock_quantity", 20.0},
-                                       {"low_stock_level", 5.0},
-                                       {"is_active", true},
-                                       {"version", 1},
-                                       {"updated_at", "2026-05-01T09:30:00.125Z"}}));
-        }
-    }
     SyncService sync(api, database, [] { return std::make_unique<Connectivity>(); });
     if (demoShop) {
         runTask(api.login(QStringLiteral("admin"), QStringLiteral("admin123")));
@@ -142,7 +115,6 @@ int main(int argc, char** argv) {
     engine.rootContext()->setContextProperty(QStringLiteral("shotApi"), &api);
     engine.rootContext()->setContextProperty(QStringLiteral("shotDatabase"), &database);
     engine.rootContext()->setContextProperty(QStringLiteral("shotSync"), &sync);
-    engine.rootContext()->setContextProperty(QStringLiteral("shotWidth"), narrow ? 420 : 1280);
     engine.rootContext()->setContextProperty(QStringLiteral("shotPreferences"),
                                              QVariant::fromValue(&env.preferences));
     const QSize size = windowSize(mode);
