@@ -170,8 +170,16 @@ Item {
         anchors.fill: parent
         refreshing: false
         onRefreshRequested: pageState.load()
-        // When the cards arrive or the filter changes, the header stays in view.
-        onCountChanged: if (!moving) positionViewAtBeginning()
+        // The list starts with its header in view, also when the cards arrive after it was laid
+        // out (a list view would otherwise put its first row at the top), until the user scrolls.
+        property bool _userScrolled: false
+        function _keepHeader() {
+            if (!_userScrolled)
+                contentY = originY;
+        }
+        onMovementStarted: _userScrolled = true
+        onCountChanged: Qt.callLater(_keepHeader)
+        onHeightChanged: Qt.callLater(_keepHeader)
         spacing: 12
         model: page._showGrid ? Math.ceil(pageState.cards.length / page._columns) : 0
 
