@@ -88,7 +88,7 @@ private slots:
         env.preferences.setFlag(tourFlag, true);
         ApiClient probe(env.tokens, env.preferences, server.config());
         runTask(probe.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
-        Root root(env, server.config());
+        AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         HomeShellState* shell = root.find<HomeShellState>();
         auto* pos = root.find<PosPageState>("posPageState");
