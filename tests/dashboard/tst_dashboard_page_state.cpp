@@ -56,8 +56,8 @@ QStringList receiptTexts(const DashboardPageState& state, const char* key) {
 }
 
 // "name:stock:level" (":off" at the end for an inactive product).
-Json product(const QString& spec, int n) {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+Json product(const QString& description, int n) {
+    const QStringList parts = description.split(QLatin1Char(':'));
     return {{"id", "p" + std::to_string(n)},
             {"name", parts[0].toStdString()},
             {"sku", "SKU-" + std::to_string(n)},
