@@ -190,12 +190,12 @@ QCoro::Task<void> DocumentDetailState::printDocumentAsync() {
     setPrinting(true);
     // The link is opened even when the sheet closes meanwhile, so the opener is kept here.
     const UrlOpener opener = m_opener;
-    const QString path = printPath();
     QString failure;
     try {
         if (!m_api) {
             throw std::runtime_error("no server access");
         }
+        const QString path = printPath();
         const HttpResponse reply = co_await m_api->client().post(path, Json::object());
         const QUrl url(text(reply.data, "print_url"), QUrl::StrictMode);
         // Only web addresses are handed to the system; anything else counts as no link.

@@ -1,6 +1,7 @@
 #include "document_json.h"
 
 #include "core/number_text.h"
+#include "services/http_client.h"
 
 #include <QHostAddress>
 #include <cmath>
@@ -62,8 +63,8 @@ QString idText(const Json& record) {
 }
 
 QString encodedIdSegment(const QString& id) {
-    // TODO(merge): use the API client's shared path-segment encoder.
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    // Throws ApiError for an id that cannot be one segment ("", ".", ".."): the call fails.
+    return HttpClient::pathSegment(id);
 }
 
 QColor statusColor(const QString& status) {
