@@ -6,6 +6,7 @@ list(APPEND OSTREL_SOURCES
   core/snack_bar.cpp core/snack_bar.h
   core/clock.h
   core/number_text.cpp core/number_text.h
+  core/signalled_or_gone.h
   core/product_list_model.cpp core/product_list_model.h
 )
 list(APPEND OSTREL_QML_FILES

@@ -1,5 +1,6 @@
 #include "home_shell_state.h"
 
+#include "core/signalled_or_gone.h"
 #include "core/snack_bar.h"
 #include "services/fire_and_forget.h"
 
@@ -39,22 +40,6 @@ constexpr MenuEntry menu[] = {
     {"delete_account", "person_remove", "Delete account and data"},
     {"logout", "logout", "Sign out"},
 };
-
-// Waits until `object` emits `signal` or is destroyed. (QCoro's own signal await resumes through
-// the object's event queue, so it would never resume for an object that is gone.)
-template <typename T, typename Signal> QCoro::Task<void> closedOrGone(T* object, Signal signal) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const QFuture<void> done = promise->future();
-    auto finish = [promise] {
-        if (!promise->future().isFinished()) {
-            promise->finish();
-        }
-    };
-    QObject::connect(object, signal, finish);
-    QObject::connect(object, &QObject::destroyed, finish);
-    co_await done;
-}
 
 // Keeps the check's service alive for as long as a download from the dialog runs.
 QCoro::Task<bool> downloadWith(std::shared_ptr<AppUpdateService> service, AppUpdate update) {
@@ -279,7 +264,7 @@ QCoro::Task<void> HomeShellState::checkForUpdate() {
                 this);
             setUpdateDialog(dialog);
             // The running flag stays set while the dialog is open: no second check or dialog.
-            co_await closedOrGone(dialog, &UpdateDialogState::closed);
+            co_await signalledOrGone(dialog, &UpdateDialogState::closed);
         }
     } catch (...) {
         // Background work never interrupts the user.
@@ -306,7 +291,7 @@ QCoro::Task<void> HomeShellState::showTourIfNeeded(bool force) {
     connect(tour, &WelcomeTourState::closed, this,
             [preferences] { preferences->setFlag(QString::fromLatin1(tourFlag), true); });
     setTour(tour);
-    co_await closedOrGone(tour, &WelcomeTourState::closed);
+    co_await signalledOrGone(tour, &WelcomeTourState::closed);
 }
 
 // A closed dialog's state stays until the next one replaces it, so the view, which fades out

@@ -1,10 +1,10 @@
 #include "documents_page_state.h"
 
 #include "core/number_text.h"
+#include "core/signalled_or_gone.h"
 #include "core/snack_bar.h"
 #include "document_json.h"
 #include "services/fire_and_forget.h"
-#include "wait_for_close.h"
 
 #include <QVariantMap>
 #include <exception>
