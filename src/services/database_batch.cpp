@@ -27,7 +27,3 @@ void DatabaseBatch::markOperationFailed(const QString& operationId, const QStrin
 void DatabaseBatch::removeOperation(const QString& operationId) {
     m_statements.push_back(localsql::removeOperation(operationId));
 }
-
-void DatabaseBatch::adjustProductStock(const QString& productId, double delta) {
-    m_statements.push_back(localsql::adjustProductStock(productId, delta));
-}

@@ -15,7 +15,7 @@ public:
     using Json = nlohmann::ordered_json;
 
     void upsertProduct(const Json& product);
-    // Adds `delta` (negative for a sale) to the product's stored stock and raises its stored
+    // Adds `delta` (negative for a sale or a removal) to the product's stored stock and raises its stored
     // version, both taken from the row as it is when the transaction runs.
     void changeStock(const QString& productId, double delta);
     void setSetting(const QString& key, const QString& value);
@@ -24,9 +24,6 @@ public:
                         const Json& payload);
     void markOperationFailed(const QString& operationId, const QString& error);
     void removeOperation(const QString& operationId);
-
-    // A stock adjustment: the stored row's stock moved by `delta`, its version raised by one.
-    void adjustProductStock(const QString& productId, double delta);
 
     bool isEmpty() const { return m_statements.empty(); }
     const std::vector<SqlStatement>& statements() const { return m_statements; }

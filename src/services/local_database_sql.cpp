@@ -175,12 +175,6 @@ SqlStatement removeOperation(const QString& operationId) {
     return {"DELETE FROM outbox WHERE operation_id = ?", {text(operationId)}};
 }
 
-SqlStatement adjustProductStock(const QString& productId, double delta) {
-    return {"UPDATE products SET stock_quantity = stock_quantity + ?, version = version + 1 "
-            "WHERE id = ?",
-            {delta, text(productId)}};
-}
-
 std::string formatTimestamp(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
     const auto micros = duration_cast<microseconds>(time.time_since_epoch()).count();

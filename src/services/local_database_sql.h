@@ -59,9 +59,6 @@ SqlStatement pendingOperationCount();
 SqlStatement markOperationFailed(const QString& operationId, const QString& error);
 SqlStatement removeOperation(const QString& operationId);
 
-// A stock adjustment's change of one product: the stock moved by `delta` and the version raised by
-// one, both from the stored row (so a product change pulled since the list was read survives).
-SqlStatement adjustProductStock(const QString& productId, double delta);
 
 // ISO 8601 in UTC: milliseconds always, microseconds only when not zero, then "Z"
 // (2024-05-01T09:30:00.125Z, 2024-05-01T09:30:00.125250Z).

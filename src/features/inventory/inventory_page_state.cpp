@@ -243,7 +243,7 @@ InventoryPageState::recordAdjustment(const ProductRow& product,
     batch.queueOperation(
         id, QStringLiteral("inventory.adjust"),
         stockadjustment::payload(id, product.id, *delta, outcome.movementType, outcome.reasonText));
-    batch.adjustProductStock(product.id, *delta);
+    batch.changeStock(product.id, *delta);
     co_await database->transaction(std::move(batch));
     if (!self) {
         co_return;
