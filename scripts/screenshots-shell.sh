@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
-# Renders the signed-in shell to PNG files under a real X window (Xvfb, OpenGL through Mesa): each
-# sync state (with its tooltip), the menu, both update dialogs, every page of the welcome tour, and
-# the dashboard (wide, narrow, with an operation waiting, offline, and the empty landing).
-# Usage: scripts/screenshots-shell.sh [build-dir] [out-dir]
+# Renders the signed-in shell to PNG files under a real X window (Xvfb, OpenGL through Mesa): the
+# shell's own states (sync states, menu, update dialogs, welcome tour), the dashboard, the Sell
+# area, the stock area and the documents area. Every mode the tool knows, or only those named.
+# Usage: scripts/screenshots-shell.sh [build-dir] [out-dir] [mode …]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 out="${2:-$root/screenshots/out}"
+shift $(( $# < 2 ? $# : 2 ))
 mkdir -p "$out"
 
 cmake --build "$build" --target ostrel_shell_screenshot -j2 >/dev/null
 tool="$build/tests/shell/ostrel_shell_screenshot"
+modes=("$@")
+if [ ${#modes[@]} -eq 0 ]; then
+    mapfile -t modes < <("$tool" --list)
+fi
 
 # A throwaway home with an unlocked keyring, so the token store never prompts.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 
-for mode in idle syncing offline failed menu update-optional update-mandatory \
-            tour-0 tour-1 tour-2 tour-3 tour-4 \
-            dashboard-wide dashboard-narrow dashboard-pending dashboard-offline dashboard-empty; do
+for mode in "${modes[@]}"; do
     HOME="$home" XDG_RUNTIME_DIR="$home/run" \
-    xvfb-run -a -s "-screen 0 1400x2000x24" dbus-run-session -- bash -c \
+    xvfb-run -a -s "-screen 0 1920x1500x24" dbus-run-session -- bash -c \
         'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' \
         bash "$tool" "$mode" "$out/shell-$mode.png" \
         2> >(grep -v -E 'dbus-daemon|XDG_RUNTIME_DIR|gnome-keyring' >&2)

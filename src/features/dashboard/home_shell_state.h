@@ -44,7 +44,11 @@ class HomeShellState : public QObject, public QQmlParserStatus {
 public:
     static constexpr const char* tourFlag = "tillora_tour_v1";
     static constexpr qint64 updateCheckIntervalMs = 2 * 60 * 1000;
+    // The areas' places in the navigation, in order.
+    static constexpr int dashboardIndex = 0;
+    static constexpr int sellIndex = 1;
     static constexpr int inventoryIndex = 2;
+    static constexpr int documentsIndex = 3;
     // Sign-out still leaves when the credential store could not remove the saved token.
     static constexpr const char* tokenNotRemovedMessage =
         "Signed out, but the saved sign-in could not be removed from this computer.";

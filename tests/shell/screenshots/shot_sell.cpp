@@ -1,0 +1,70 @@
+// The Sell area of the demo shop (pulled from the stand-in server before the shell starts), signed
+// in as the cashier: an empty cart, a cart with badges and a tile at its stock, the saved message,
+// and a narrow and a wide window.
+#include "features/dashboard/home_shell_state.h"
+#include "features/pos/pos_page_state.h"
+#include "run_task.h"
+#include "services/sync_service.h"
+#include "shot_area.h"
+
+#include <QQuickWindow>
+
+namespace {
+// Several products, one of them ("Bread, brown 600 g", stock 2) up to its stock, so its tile no
+// longer takes taps.
+void fillCart(PosPageState& pos) {
+    const QList<QPair<QString, int>> taps{{QStringLiteral("Baked beans 420 g"), 1},
+                                          {QStringLiteral("Bottled water 500 ml"), 3},
+                                          {QStringLiteral("Bread, brown 600 g"), 2},
+                                          {QStringLiteral("Cooking oil 1 L"), 1}};
+    for (const auto& [name, count] : taps) {
+        for (const ProductRow& row : pos.products()->rows()) {
+            if (row.name == name) {
+                for (int i = 0; i < count; ++i) {
+                    pos.addToCart(row.id);
+                }
+            }
+        }
+    }
+}
+
+class SellShots final : public ShotArea {
+public:
+    QStringList modes() const override {
+        return {"sell", "sell-cart", "sell-saved", "sell-narrow", "sell-wide"};
+    }
+
+    QString demoUser(const QString&) const override { return QStringLiteral("cashier"); }
+
+    QSize windowSize(const QString& mode) const override {
+        if (mode == QLatin1String("sell-narrow")) {
+            return {480, 800};
+        }
+        return mode == QLatin1String("sell-wide") ? QSize(1920, 1080) : QSize(1280, 800);
+    }
+
+    std::optional<int> beforeShell(ShotContext& shot) override {
+        runTask(shot.sync->sync()); // the demo shop's products, before the area first reads them
+        return std::nullopt;
+    }
+
+    void stage(ShotContext& shot) override {
+        shot.shell->setCurrentIndex(
+            HomeShellState::sellIndex); // the area reads the list when shown
+        shot.after(800, [&shot] {
+            auto* pos = shot.window->findChild<PosPageState*>(QStringLiteral("posPageState"));
+            if (pos && shot.mode != QLatin1String("sell")) {
+                fillCart(*pos);
+                if (shot.mode == QLatin1String("sell-saved")) {
+                    pos->checkout();
+                }
+            }
+            shot.after(1200, shot.grab);
+        });
+    }
+};
+} // namespace
+
+std::unique_ptr<ShotArea> sellShots() {
+    return std::make_unique<SellShots>();
+}
