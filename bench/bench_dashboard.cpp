@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     });
     sqlite3_close(raw);
 
-    std::printf("%d products (%zu active, %d low)\n", count, state.products().size(),
+    std::printf("%d products (%lld active, %d low)\n", count, (long long)state.activeProductCount(),
                 state.lowStockCount());
     std::printf("raw SQLite read of the same rows + outbox count: %.1f ms wall, %.1f ms CPU "
                 "(medians of 9, %zu rows)\n",

@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
         std::printf("the catalogue did not arrive\n");
         return 1;
     }
-    shell->setCurrentIndex(1);
+    settle();
+    const auto [pulledRss, pulledPeak] = residentMiB();
+    shell->setCurrentIndex(HomeShellState::sellIndex);
     if (!waitFor([&] { return sell->products()->count() >= products; }, 60)) {
         std::printf("the Sell grid did not list the catalogue\n");
         return 1;
@@ -161,6 +163,8 @@ int main(int argc, char** argv) {
                 qPrintable(QGuiApplication::platformName()), sell->products()->count());
     std::printf("minimal Qt Quick Controls window: resident %.1f MiB (peak %.1f MiB)\n", baseRss,
                 basePeak);
+    std::printf("app, catalogue pulled, dashboard: resident %.1f MiB (peak %.1f MiB)\n", pulledRss,
+                pulledPeak);
     std::printf("app, Sell area shown:            resident %.1f MiB (peak %.1f MiB)\n", rss, peak);
     std::printf("difference: %.1f MiB resident (goal <= 100 MiB), %.1f MiB peak\n", rss - baseRss,
                 peak - basePeak);

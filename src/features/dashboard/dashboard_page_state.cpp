@@ -208,7 +208,8 @@ void DashboardPageState::apply(LocalPart local, ServerPart server) {
     const QDate today = m_clock().toLocalTime().date();
     const dashboard::SalesOfTheDay sold = dashboard::salesOn(server.sales, today);
 
-    m_local = std::move(local);
+    m_activeProducts = qint64(local.products.size());
+    m_pendingOperations = local.pendingOperations;
     m_userLabel = std::move(server.userLabel);
     m_recentSales = Json::array();
     for (const Json& sale : server.sales) {
@@ -220,8 +221,14 @@ void DashboardPageState::apply(LocalPart local, ServerPart server) {
     m_todayCount = sold.count;
     m_todayTotal = sold.total;
     m_lowStockCount = 0;
-    for (const ProductRow& product : m_local.products) {
-        m_lowStockCount += dashboard::isLowStock(product) ? 1 : 0;
+    m_firstLowProducts.clear();
+    for (ProductRow& product : local.products) {
+        if (dashboard::isLowStock(product)) {
+            ++m_lowStockCount;
+            if (m_firstLowProducts.size() < size_t(stockAttentionRows)) {
+                m_firstLowProducts.push_back(std::move(product));
+            }
+        }
     }
     m_loading = false;
     rebuildViewLists();
@@ -235,26 +242,20 @@ void DashboardPageState::rebuildViewLists() {
     m_metrics = {
         metric("Sales today", numbertext::moneyText(m_todayTotal), "trending_up", 0xFF087A52),
         metric("Transactions", whole(m_todayCount), "receipt_long", 0xFF4169A1),
-        metric("Products", whole(qint64(m_local.products.size())), "inventory_2", 0xFF8A5B20),
-        m_local.pendingOperations > 0
-            ? metric("Waiting to sync", whole(m_local.pendingOperations), "cloud_upload",
-                     0xFF7B5DA7)
+        metric("Products", whole(m_activeProducts), "inventory_2", 0xFF8A5B20),
+        m_pendingOperations > 0
+            ? metric("Waiting to sync", whole(m_pendingOperations), "cloud_upload", 0xFF7B5DA7)
             : metric("Low stock", whole(m_lowStockCount), "warning_amber", 0xFFBE5A2D),
     };
 
     m_stockAttention.clear();
-    for (const ProductRow& product : m_local.products) {
-        if (m_stockAttention.size() == stockAttentionRows) {
-            break;
-        }
-        if (dashboard::isLowStock(product)) {
-            m_stockAttention.append(QVariantMap{
-                {QStringLiteral("letter"), dashboard::avatarLetter(product.name)},
-                {QStringLiteral("name"), product.name},
-                {QStringLiteral("sku"), product.sku},
-                {QStringLiteral("left"),
-                 numbertext::plainNumberText(product.stockQuantity) + QStringLiteral(" left")}});
-        }
+    for (const ProductRow& product : m_firstLowProducts) {
+        m_stockAttention.append(QVariantMap{
+            {QStringLiteral("letter"), dashboard::avatarLetter(product.name)},
+            {QStringLiteral("name"), product.name},
+            {QStringLiteral("sku"), product.sku},
+            {QStringLiteral("left"),
+             numbertext::plainNumberText(product.stockQuantity) + QStringLiteral(" left")}});
     }
 
     m_recentReceipts.clear();

@@ -71,8 +71,8 @@ public:
     // By the clock's hour whenever the view reads it.
     QString greeting() const;
     QString userLabel() const { return m_userLabel; }
-    const std::vector<ProductRow>& products() const { return m_local.products; }
-    qint64 pendingOperations() const { return m_local.pendingOperations; }
+    qint64 activeProductCount() const { return m_activeProducts; }
+    qint64 pendingOperations() const { return m_pendingOperations; }
     const Json& recentSales() const { return m_recentSales; }
     double todayTotal() const { return m_todayTotal; }
     int todayCount() const { return m_todayCount; }
@@ -83,7 +83,7 @@ public:
     // The three quick actions, each {title, subtitle, icon, highlighted, action}.
     QVariantList quickActions() const;
     // Loaded, and no active products: the landing replaces the stock and receipt sections.
-    bool emptyLanding() const { return !m_loading && m_local.products.empty(); }
+    bool emptyLanding() const { return !m_loading && m_activeProducts == 0; }
     // The first four low products by name, each {letter, name, sku, left}.
     QVariantList stockAttention() const { return m_stockAttention; }
     // The first five sales as the server listed them, each {title, subtitle, amount}.
@@ -147,7 +147,11 @@ private:
     bool m_loading = true;
     int m_pullRefreshes = 0;
     QString m_userLabel = QString::fromLatin1(defaultUserLabel);
-    LocalPart m_local;
+    // Of the products read, only what the cards and rows show is kept: with a large catalogue a
+    // copy of every row would cost tens of megabytes for a count and four rows.
+    qint64 m_activeProducts = 0;
+    qint64 m_pendingOperations = 0;
+    std::vector<ProductRow> m_firstLowProducts; // by name, at most stockAttentionRows
     Json m_recentSales = Json::array();
     double m_todayTotal = 0;
     int m_todayCount = 0;
