@@ -14,10 +14,12 @@ Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 struct AreaWindow {
-    AreaWindow(const StandInServer& server, const QString& user, QSize size)
+    // `hidden`: the area loads while hidden, as the shell's areas other than the one shown do.
+    AreaWindow(const StandInServer& server, const QString& user, QSize size, bool hidden = false)
         : client(server, user),
-          view(QStringLiteral("DocumentsPage { anchors.fill: parent; api: testApi; "
-                              "database: testDatabase }"),
+          view(QStringLiteral("DocumentsPage { objectName: \"documentsArea\"; visible: %1; "
+                              "anchors.fill: parent; api: testApi; database: testDatabase }")
+                   .arg(hidden ? "false" : "true"),
                size,
                {{QStringLiteral("testApi"), QVariant::fromValue(client.api.get())},
                 {QStringLiteral("testDatabase"), QVariant::fromValue(&database)}}) {}
@@ -61,21 +63,37 @@ private slots:
     void grid_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
-        QTest::newRow("wide") << 1000 << 3;
-        QTest::newRow("medium") << 700 << 2;
-        QTest::newRow("narrow") << 420 << 1;
+        QTest::addColumn<bool>("loadedHidden");
+        QTest::newRow("wide") << 1000 << 3 << false;
+        QTest::newRow("medium") << 700 << 2 << false;
+        QTest::newRow("narrow") << 420 << 1 << false;
+        QTest::newRow("narrow, loaded while hidden") << 420 << 1 << true;
+        QTest::newRow("wide, loaded while hidden") << 1000 << 3 << true;
     }
     void grid() {
         QFETCH(int, width);
         QFETCH(int, columns);
-        AreaWindow area(server, QStringLiteral("admin"), QSize(width, 800));
+        QFETCH(bool, loadedHidden);
+        AreaWindow area(server, QStringLiteral("admin"), QSize(width, 800), loadedHidden);
         QVERIFY(area.state());
         QTRY_VERIFY_WITH_TIMEOUT(!area.state()->loading(), 15000);
+        area.item("documentsArea")->setVisible(true);
         QTRY_VERIFY(area.shownCards().size() >= columns);
         const QList<QQuickItem*> cards = area.shownCards();
         const double cardWidth = (width - 32 - (columns - 1) * 12.0) / columns;
         QCOMPARE(cards.first()->height(), 176.0);
         QCOMPARE(cards.first()->width(), cardWidth);
+        // The badge and the total take their texts' widths inside the card, also on the cards
+        // placed before their summaries arrived.
+        for (QQuickItem* card : cards) {
+            for (const char* name : {"statusBadge", "cardTotal"}) {
+                auto* part = card->findChild<QQuickItem*>(QString::fromLatin1(name));
+                QVERIFY(part);
+                const QRectF inCard = part->mapRectToItem(card, part->boundingRect());
+                QVERIFY2(part->width() >= part->implicitWidth() && inCard.right() <= card->width(),
+                         name);
+            }
+        }
         QVERIFY(shown(area.item("newDocumentButton")));
         QVERIFY(area.view.warnings.isEmpty());
     }

@@ -47,11 +47,17 @@ Item {
         padding: 16
         contentItem: ColumnLayout {
             spacing: 6
-            RowLayout {
+            // Anchored rather than laid out: a row layout filled while the area was hidden kept
+            // the badge's and the total's first, empty widths once shown.
+            Item {
                 Layout.fillWidth: true
-                spacing: 8
+                implicitHeight: Math.max(typeLabel.implicitHeight, statusBadge.implicitHeight)
                 AppText {
-                    Layout.fillWidth: true
+                    id: typeLabel
+                    anchors.left: parent.left
+                    anchors.right: statusBadge.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
                     text: card.summary.typeLabel || ""
                     textStyle: "labelLarge"
                     color: page._t.primary
@@ -60,7 +66,10 @@ Item {
                     wrapMode: Text.NoWrap
                 }
                 AppBadge {
+                    id: statusBadge
                     objectName: "statusBadge"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     variant: "soft"
                     text: card.summary.statusText || ""
                     color: card.summary.statusColor || "#616161"
@@ -84,16 +93,26 @@ Item {
                 wrapMode: Text.NoWrap
             }
             Item { Layout.fillHeight: true }
-            RowLayout {
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: Math.max(issueDate.implicitHeight, totalText.implicitHeight)
                 AppText {
-                    Layout.fillWidth: true
+                    id: issueDate
+                    anchors.left: parent.left
+                    anchors.right: totalText.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
                     text: card.summary.issueDate || ""
                     textStyle: "bodySmall"
                     color: page._t.onSurfaceVariant
+                    elide: Text.ElideRight
                     wrapMode: Text.NoWrap
                 }
                 AppText {
+                    id: totalText
+                    objectName: "cardTotal"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     text: card.summary.totalText || ""
                     textStyle: "titleMedium"
                     font.weight: Font.Black
