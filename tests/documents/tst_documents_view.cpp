@@ -78,6 +78,13 @@ private slots:
         QVERIFY(area.state());
         QTRY_VERIFY_WITH_TIMEOUT(!area.state()->loading(), 15000);
         area.item("documentsArea")->setVisible(true);
+        // The list starts with its header (title, figures, filters) in view.
+        QQuickItem* list = area.item("documentsList");
+        QTRY_COMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
+        QQuickItem* title = area.item("headerTitle");
+        QVERIFY(title->height() > 0);
+        QVERIFY(area.item("headerLine")->mapToScene({}).y() >=
+                title->mapToScene({0, title->height()}).y());
         QTRY_VERIFY(area.shownCards().size() >= columns);
         const QList<QQuickItem*> cards = area.shownCards();
         const double cardWidth = (width - 32 - (columns - 1) * 12.0) / columns;

@@ -16,6 +16,13 @@ Item {
     readonly property bool _showGrid: !pageState.loading && pageState.errorText === ""
                                       && pageState.cards.length > 0
 
+    // A list filled while the area was hidden keeps its header's old height once shown (its
+    // title then sits above the view): place the header's parts and the list again, header first.
+    onVisibleChanged: {
+        if (visible)
+            Qt.callLater(list._showAgain);
+    }
+
     DocumentsPageState {
         id: pageState
         objectName: "documentsPageState"
@@ -27,6 +34,7 @@ Item {
         property string line
         spacing: 2
         AppText {
+            objectName: "headerTitle"
             text: "Business documents"
             textStyle: "headlineSmall"
             font.weight: Font.Bold
@@ -195,6 +203,12 @@ Item {
         function _keepHeader() {
             if (!_userScrolled)
                 contentY = originY;
+        }
+        function _showAgain() {
+            if (headerItem)
+                headerItem.forceLayout();
+            forceLayout();
+            _keepHeader();
         }
         onMovementStarted: _userScrolled = true
         onCountChanged: Qt.callLater(_keepHeader)

@@ -8,7 +8,6 @@
 #include "features/documents/documents_page_state.h"
 #include "run_task.h"
 #include "services/api_client.h"
-#include "services/local_database.h"
 #include "shot_area.h"
 #include "stand_in_server.h"
 
@@ -59,28 +58,6 @@ int printablePage(ApiClient& api, const QString& out) {
     return toPng.waitForFinished(60000) && toPng.exitCode() == 0 ? 0 : 1;
 }
 
-// A few local products for the editor's "Add product" menu.
-void addLocalProducts(LocalDatabase& database) {
-    const char* products[][3] = {{"p-1", "Bar soap 800 g", "5700"},
-                                 {"p-2", "Bottled water 500 ml", "900"},
-                                 {"p-3", "Cooking oil 5 L", "34000"},
-                                 {"p-4", "Sugar 1 kg", "4800"}};
-    for (const auto& product : products) {
-        runTask(database.upsertProduct(
-            nlohmann::ordered_json{{"id", product[0]},
-                                   {"name", product[1]},
-                                   {"sku", std::string("SKU-") + product[0]},
-                                   {"barcode", nullptr},
-                                   {"selling_price", std::stod(product[2])},
-                                   {"cost_price", 0.0},
-                                   {"stock_quantity", 20.0},
-                                   {"low_stock_level", 5.0},
-                                   {"is_active", true},
-                                   {"version", 1},
-                                   {"updated_at", "2026-05-01T09:30:00.125Z"}}));
-    }
-}
-
 // A quotation with a typed line and two products.
 void fillEditor(DocumentEditorPageState& editor) {
     editor.setSelectedType(QStringLiteral("quotation"));
@@ -119,8 +96,7 @@ public:
         if (shot.mode == QLatin1String("documents-printable")) {
             return printablePage(*shot.api, shot.out);
         }
-        addLocalProducts(*shot.database);
-        return std::nullopt;
+        return std::nullopt; // the shell's first synchronisation brings the shop's products
     }
 
     void stage(ShotContext& shot) override {
