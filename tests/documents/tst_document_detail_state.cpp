@@ -243,7 +243,7 @@ private slots:
         CaptureServer scripted;
         scripted.status = status;
         scripted.body = reply;
-        SignedInApi client(loopbackConfig(scripted.port(), std::chrono::seconds(12)));
+        SignedInApi client(scripted.config());
         RecordingOpener browser;
         browser.answer = browserOpens;
         DocumentDetailState detail(client.api.get(), Json{{"id", "a/b c"}}, {}, false);

@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
     StandInServer shop;
     ServerConfig config;
     if (user.isEmpty()) {
-        config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(responder.port()));
-        config.caCertificates = StandInServer::caCertificates();
+        config = responder.config();
     } else {
         if (!shop.start()) {
             return 1;

@@ -92,12 +92,16 @@ QUrl CaptureServer::url(const QString& path) const {
     return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port()) + path);
 }
 
-ServerConfig CaptureServer::config(std::chrono::milliseconds connectTimeout) const {
+ServerConfig loopbackConfig(int port, std::chrono::milliseconds connectTimeout) {
     ServerConfig config;
-    config.baseUrl = baseUrl();
+    config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(port));
     config.caCertificates = StandInServer::caCertificates();
     config.connectTimeout = connectTimeout;
     return config;
+}
+
+ServerConfig CaptureServer::config(std::chrono::milliseconds connectTimeout) const {
+    return loopbackConfig(port(), connectTimeout);
 }
 
 void CaptureServer::script(const QByteArray& path, Reply reply) {

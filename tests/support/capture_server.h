@@ -16,6 +16,11 @@
 
 class QTcpSocket;
 
+// A client configuration for https://127.0.0.1:PORT/api/v1 with the test CA trusted, for any
+// loopback listener (the scripted responder below, a port nobody listens on).
+ServerConfig loopbackConfig(int port,
+                            std::chrono::milliseconds connectTimeout = std::chrono::seconds(12));
+
 // The one scripted HTTPS responder of the tests, on a free loopback port, for what the stand-in
 // server never does. It records every request and answers it with the next reply scripted for its
 // path, or else with the default reply (the fields status, contentType, body and delay). A reply

@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, sentUsername);
         CaptureServer capture;
         capture.status = 401;
-        auto api = clientFor(loopbackConfig(capture.port(), std::chrono::seconds(12)));
+        auto api = clientFor(capture.config());
         LoginPageState state;
         state.setApi(api.get());
         state.setUsername(username);
@@ -115,7 +115,7 @@ private slots:
     }
 
     void connectionRefusedShowsTheMessage() {
-        auto api = clientFor(loopbackConfig(closedPort(), std::chrono::seconds(12)));
+        auto api = clientFor(loopbackConfig(closedPort()));
         LoginPageState state;
         state.setApi(api.get());
         state.setUsername(QStringLiteral("admin"));
@@ -150,7 +150,7 @@ private slots:
     void submitDuringAnAttemptStartsAnother() {
         CaptureServer capture;
         capture.status = 401;
-        auto api = clientFor(loopbackConfig(capture.port(), std::chrono::seconds(12)));
+        auto api = clientFor(capture.config());
         LoginPageState state;
         state.setApi(api.get());
         state.setUsername(QStringLiteral("admin"));
@@ -186,7 +186,7 @@ private slots:
 
     void passwordVisibilityTogglesWhileBusy() {
         CaptureServer silent(true);
-        auto api = clientFor(loopbackConfig(silent.port(), std::chrono::milliseconds(800)));
+        auto api = clientFor(silent.config(std::chrono::milliseconds(800)));
         LoginPageState state;
         state.setApi(api.get());
         state.setPassword(QStringLiteral(" secret "));

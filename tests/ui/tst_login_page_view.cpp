@@ -49,8 +49,7 @@ class TestLoginPageView : public QObject {
     // A client whose requests hang (a silent server) until `timeout`, so an attempt stays busy.
     std::unique_ptr<ApiClient> hangingClient(const CaptureServer& silent,
                                              std::chrono::milliseconds timeout) {
-        return std::make_unique<ApiClient>(tokens, *preferences,
-                                           loopbackConfig(silent.port(), timeout));
+        return std::make_unique<ApiClient>(tokens, *preferences, silent.config(timeout));
     }
 
 private slots:

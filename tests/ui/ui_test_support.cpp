@@ -30,14 +30,6 @@ QCoro::Task<void> MemoryTokenStore::remove(QString name) {
     co_return;
 }
 
-ServerConfig loopbackConfig(int port, std::chrono::milliseconds connectTimeout) {
-    ServerConfig config;
-    config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(port));
-    config.caCertificates = StandInServer::caCertificates();
-    config.connectTimeout = connectTimeout;
-    return config;
-}
-
 QmlWindow::QmlWindow(const QString& body, QSize size, const QVariantMap& properties)
     : engine(std::make_unique<QQmlApplicationEngine>()) {
     configureQmlEngine(*engine);

@@ -25,10 +25,6 @@ public:
     QHash<QString, QString> values;
 };
 
-// A client configuration for a loopback port of this machine, trusting the test CA.
-struct ServerConfig;
-ServerConfig loopbackConfig(int port, std::chrono::milliseconds connectTimeout);
-
 // An engine showing `body` (QML items, with QtQuick.Layouts and Ostrel imported) inside the themed
 // app window of the given size; the window is exposed when this returns.
 struct QmlWindow {

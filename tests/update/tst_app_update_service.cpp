@@ -96,7 +96,7 @@ private slots:
         server.contentType = contentType;
         server.body = body;
         TestEnv env;
-        ApiClient api(env.tokens, env.preferences, configFor(server));
+        ApiClient api(env.tokens, env.preferences, server.config());
         AppUpdateService service(api,
                                  {QStringLiteral("1.2.0+7"), env.dir.path(), nullptr, nullptr});
 
@@ -143,7 +143,7 @@ private slots:
         CaptureServer server;
         server.body = R"({"update_available":false})";
         TestEnv env;
-        ApiClient api(env.tokens, env.preferences, configFor(server));
+        ApiClient api(env.tokens, env.preferences, server.config());
         AppUpdateService service(api, {QStringLiteral("1.0.0"), env.dir.path(), nullptr, nullptr});
         QCOMPARE(runTask(service.check()), std::nullopt);
         QCOMPARE(server.requests.value(0).path,
@@ -169,7 +169,7 @@ private slots:
         CaptureServer server;
         TestEnv env;
         QTemporaryDir temp;
-        ApiClient api(env.tokens, env.preferences, configFor(server));
+        ApiClient api(env.tokens, env.preferences, server.config());
         FixedVerifier trustsAll(true);
         RecordingLauncher launcher;
         AppUpdateService service(api,
@@ -193,7 +193,7 @@ private slots:
         server.body = R"({"detail":"no such file"})";
         TestEnv env;
         QTemporaryDir temp;
-        ApiClient api(env.tokens, env.preferences, configFor(server));
+        ApiClient api(env.tokens, env.preferences, server.config());
         FixedVerifier trustsAll(true);
         RecordingLauncher launcher;
         AppUpdateService service(api,

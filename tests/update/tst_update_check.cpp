@@ -17,7 +17,7 @@ const QByteArray optionalOffer =
 // A shell state whose update check asks the scripted responder, with a settable clock.
 struct Shell {
     explicit Shell(CaptureServer& server)
-        : api(env.tokens, env.preferences, configFor(server)), server(server) {
+        : api(env.tokens, env.preferences, server.config()), server(server) {
         state.setApi(&api);
         state.setClock([this] { return now; });
         state.setUpdatePlatform({QStringLiteral("1.0.0"), env.dir.path(), &verifier, &launcher});
@@ -208,7 +208,7 @@ private slots:
         CaptureServer server;
         server.body = optionalOffer;
         TestEnv env;
-        ApiClient api(env.tokens, env.preferences, configFor(server));
+        ApiClient api(env.tokens, env.preferences, server.config());
         FixedVerifier verifier(true);
         RecordingLauncher launcher;
         auto* state = new HomeShellState;

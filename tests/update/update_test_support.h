@@ -8,14 +8,6 @@
 
 #include <QStringList>
 
-// An address of the scripted responder, with the test CA trusted.
-inline ServerConfig configFor(const CaptureServer& server) {
-    ServerConfig config;
-    config.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port()));
-    config.caCertificates = StandInServer::caCertificates();
-    return config;
-}
-
 // Trusts every file, or none.
 struct FixedVerifier final : InstallerVerifier {
     explicit FixedVerifier(bool answer) : answer(answer) {}
