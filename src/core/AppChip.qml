@@ -23,6 +23,11 @@ T.AbstractButton {
     leftPadding: _leading !== "" ? 8 : 16
     rightPadding: trailingIconName !== "" ? 8 : 16
     hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text !== "" ? text : tooltip
+    Accessible.description: text !== "" ? tooltip : ""
+    Accessible.checkable: showCheckmark
+    Accessible.checked: selected
     font.family: _t.fontFamily
     font.pixelSize: 14
     font.weight: Font.Medium

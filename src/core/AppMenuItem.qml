@@ -15,6 +15,10 @@ T.MenuItem {
     leftPadding: 12
     rightPadding: 12
     hoverEnabled: true
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: text
+    Accessible.checkable: highlightedEntry
+    Accessible.checked: highlightedEntry
     font.family: AppTheme.light.fontFamily
     font.pixelSize: 16
 

@@ -15,6 +15,8 @@ T.Button {
     implicitHeight: 56
     implicitWidth: row.implicitWidth + 32
     hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text
     font.family: _t.fontFamily
     font.pixelSize: 14
     font.weight: Font.Medium

@@ -28,6 +28,12 @@ T.Button {
     padding: 8
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    // A screen reader names it by its tooltip; a toggle (one with a selected icon) says whether
+    // it is on.
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+    Accessible.checkable: selectedIconName !== ""
+    Accessible.checked: selected
 
     ButtonColors {
         id: colors

@@ -23,6 +23,9 @@ T.Button {
     readonly property bool _enabledByDefault: true
 
     enabled: _enabledByDefault
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: tooltip
     implicitHeight: 40
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: variant === "text" ? 12 : (iconName !== "" ? 16 : 24)
