@@ -28,6 +28,8 @@ T.AbstractButton {
     Accessible.description: text !== "" ? tooltip : ""
     Accessible.checkable: showCheckmark
     Accessible.checked: selected
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
     font.family: _t.fontFamily
     font.pixelSize: 14
     font.weight: Font.Medium

@@ -19,6 +19,8 @@ T.MenuItem {
     Accessible.name: text
     Accessible.checkable: highlightedEntry
     Accessible.checked: highlightedEntry
+    // Qt 6.4's menu items ignore a screen reader's press; a click also triggers the entry.
+    Accessible.onPressAction: if (enabled) clicked()
     font.family: AppTheme.light.fontFamily
     font.pixelSize: 16
 

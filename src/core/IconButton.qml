@@ -34,6 +34,8 @@ T.Button {
     Accessible.name: tooltip
     Accessible.checkable: selectedIconName !== ""
     Accessible.checked: selected
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
 
     ButtonColors {
         id: colors

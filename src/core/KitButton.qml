@@ -26,6 +26,8 @@ T.Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.description: tooltip
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
     implicitHeight: 40
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: variant === "text" ? 12 : (iconName !== "" ? 16 : 24)

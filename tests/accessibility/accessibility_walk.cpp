@@ -146,6 +146,21 @@ QStringList accessibilityOffenders(QQuickWindow* window) {
     return offenders;
 }
 
+bool pressAccessible(QQuickWindow* window, QAccessible::Role role, const QString& name) {
+    for (const AccessibleNode& node : accessibleTree(window)) {
+        if (node.role != role || node.name != name)
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(node.object);
+        QAccessibleActionInterface* actions = face ? face->actionInterface() : nullptr;
+        const QString press = QAccessibleActionInterface::pressAction();
+        if (!actions || !actions->actionNames().contains(press))
+            return false;
+        actions->doAction(press);
+        return true;
+    }
+    return false;
+}
+
 QString describeTree(const QList<AccessibleNode>& nodes) {
     QString text;
     for (const AccessibleNode& node : nodes) {

@@ -37,5 +37,9 @@ bool isInteractiveRole(QAccessible::Role role);
 // role. A password edit counts as named by its description: Qt 6.4 withholds its name.
 QStringList accessibilityOffenders(QQuickWindow* window);
 
+// Presses the shown node of `role` named `name` through its accessible action, the way a screen
+// reader does; false when there is no such node or it offers no press.
+bool pressAccessible(QQuickWindow* window, QAccessible::Role role, const QString& name);
+
 // The tree as indented text, for a failing test's output and for looking at a screen.
 QString describeTree(const QList<AccessibleNode>& nodes);

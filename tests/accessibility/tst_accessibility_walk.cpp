@@ -250,6 +250,25 @@ private slots:
         login->setPassword({});
     }
 
+    // The eye button toggles through its accessible press; shown, the password is plain editable
+    // text named "Password".
+    void eyeButtonPressedThroughTheTree() {
+        QVERIFY(started);
+        auto* login = app.find<LoginPageState>();
+        QVERIFY(login);
+        QVERIFY(
+            pressAccessible(app.window(), QAccessible::Button, QStringLiteral("Show password")));
+        QVERIFY(login->passwordVisible());
+        bool named = false;
+        for (const AccessibleNode& node : accessibleTree(app.window()))
+            named = named || (node.role == QAccessible::EditableText &&
+                              node.name == QLatin1String("Password") && !node.state.passwordEdit);
+        QVERIFY(named);
+        QVERIFY(
+            pressAccessible(app.window(), QAccessible::Button, QStringLiteral("Hide password")));
+        QVERIFY(!login->passwordVisible());
+    }
+
     void everyControlIsNamed_data() {
         QTest::addColumn<int>("index");
         for (int i = 0; i < int(screens.size()); ++i)
@@ -272,6 +291,41 @@ private slots:
         const bool putAway = !screen.putAway || screen.putAway(app);
         QVERIFY2(offenders.isEmpty(), "controls a screen reader cannot use (listed above)");
         QVERIFY2(putAway, "the screen did not go away");
+    }
+
+    // A screen reader's press reaches each kind of control the kit makes: tabs, clickable cards,
+    // segments, the menu button and its entries, a date field.
+    void pressesReachTheControls() {
+        QVERIFY(started);
+        QVERIFY(app.area(0));
+        HomeShellState* shell = app.shell();
+        QVERIFY(pressAccessible(app.window(), QAccessible::PageTab, QStringLiteral("Sell")));
+        QCOMPARE(shell->currentIndex(), 1);
+        QVERIFY(pressAccessible(app.window(), QAccessible::PageTab, QStringLiteral("Home")));
+        QVERIFY(pressAccessible(app.window(), QAccessible::Button, QStringLiteral("Manage stock")));
+        QCOMPARE(shell->currentIndex(), 2);
+
+        auto* stock = app.find<InventoryPageState>();
+        const QString low = stock->filterSegments().at(1).toMap().value("label").toString();
+        QVERIFY(pressAccessible(app.window(), QAccessible::RadioButton, low));
+        QCOMPARE(stock->filterIndex(), 1);
+
+        QVERIFY(pressAccessible(app.window(), QAccessible::Button, QStringLiteral("Menu")));
+        QVERIFY(app.waitShown("shellMenu"));
+        QVERIFY(
+            pressAccessible(app.window(), QAccessible::MenuItem, QStringLiteral("Take app tour")));
+        QVERIFY(app.waitShown("welcomeTour"));
+        QVERIFY(app.waitGone("shellMenu"));
+
+        QVERIFY(app.area(3));
+        app.find<DocumentsPageState>()->openCreator();
+        QVERIFY(app.waitShown("editorDialog"));
+        const QString issueDate = app.find<QObject>("issueDateField")->property("label").toString();
+        QVERIFY(pressAccessible(app.window(), QAccessible::EditableText, issueDate));
+        QVERIFY(app.waitShown("datePicker"));
+        QVERIFY(app.closePopup("datePicker"));
+        app.find<DocumentsPageState>()->editor()->cancel();
+        QVERIFY(app.waitGone("editorDialog"));
     }
 };
 
