@@ -25,7 +25,7 @@ T.AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: text !== "" ? text : tooltip
-    Accessible.description: text !== "" ? tooltip : ""
+    Accessible.description: text !== "" && tooltip !== text ? tooltip : ""
     Accessible.checkable: showCheckmark
     Accessible.checked: selected
     // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.

@@ -53,6 +53,9 @@ T.Popup {
         }
         Text {
             objectName: "noticeText"
+            // A screen reader announces it as an alert when it appears.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             width: control.availableWidth - 24 - 12 - 40 - 12
             anchors.verticalCenter: parent.verticalCenter
             text: control.message

@@ -38,19 +38,16 @@ def application(pid):
     return None
 
 
-def walk(node, depth=0, out=None):
+def walk(node, depth=0):
     """Every showing node below `node`, depth first, as (depth, node)."""
-    if out is None:
-        out = []
     for child in node:
         if child is None:
             continue
         states = child.getState()
         if not states.contains(pyatspi.STATE_SHOWING) and not states.contains(pyatspi.STATE_VISIBLE):
             continue
-        out.append((depth, child))
-        walk(child, depth + 1, out)
-    return out
+        yield depth, child
+        yield from walk(child, depth + 1)
 
 
 def describe(node):
@@ -60,12 +57,13 @@ def describe(node):
     return text
 
 
-def listing(app):
-    return "\n".join("  " * depth + describe(node) for depth, node in walk(app))
+def listing(nodes):
+    return "\n".join("  " * depth + describe(node) for depth, node in nodes)
 
 
-def find(app, role, name=None, description=None):
-    for _, node in walk(app):
+def find(nodes, role, name=None, description=None):
+    """The first of `nodes` (pairs from walk) with that role, name and description."""
+    for _, node in nodes:
         if node.getRole() != role:
             continue
         if name is not None and node.name != name:
@@ -110,20 +108,21 @@ def main():
     list_only = "--list-only" in sys.argv[4:]
 
     app = wait_for("the application on the accessibility bus", lambda: application(pid))
-    wait_for("a push button", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON))
+    wait_for("a push button", lambda: find(walk(app), pyatspi.ROLE_PUSH_BUTTON))
+    nodes = list(walk(app))
     print("atspi: the sign-in screen exposes:")
-    print(listing(app), flush=True)
+    print(listing(nodes), flush=True)
     if list_only:
         return 0
 
-    buttons = [node for _, node in walk(app) if node.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    buttons = [node for _, node in nodes if node.getRole() == pyatspi.ROLE_PUSH_BUTTON]
     unnamed = [describe(node) for node in buttons if not node.name]
     if unnamed:
         raise SystemExit(f"atspi: unnamed push buttons: {unnamed}")
-    username = find(app, pyatspi.ROLE_TEXT, name="Username")
+    username = find(nodes, pyatspi.ROLE_TEXT, name="Username")
     # The toolkit withholds a password field's name; its label is its description.
-    passwordField = find(app, pyatspi.ROLE_PASSWORD_TEXT, description="Password")
-    button = find(app, pyatspi.ROLE_PUSH_BUTTON, name="Sign in to Ostrel Retail")
+    passwordField = find(nodes, pyatspi.ROLE_PASSWORD_TEXT, description="Password")
+    button = find(nodes, pyatspi.ROLE_PUSH_BUTTON, name="Sign in to Ostrel Retail")
     if not username or not passwordField or not button:
         raise SystemExit("atspi: the sign-in form is incomplete "
                          f"(user name {bool(username)}, password {bool(passwordField)}, "
@@ -140,14 +139,13 @@ def main():
 
     press(button)
     print("atspi: pressed the sign-in button", flush=True)
+    # The shell's app bar comes first in its tree: its menu button shows that the shell is up.
     try:
-        wait_for("the signed-in shell", lambda: find(app, pyatspi.ROLE_PAGE_TAB, name="Home"))
-    except SystemExit:
+        wait_for("the signed-in shell",
+                 lambda: find(walk(app), pyatspi.ROLE_PUSH_BUTTON, name="Menu"))
+    finally:
         print("atspi: the window exposes:")
-        print(listing(app))
-        raise
-    print("atspi: the shell exposes:")
-    print(listing(app))
+        print(listing(list(walk(app))))
     return 0
 
 
