@@ -37,6 +37,9 @@ T.Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
     }
 
+    // A screen reader sees the popup's own item, the parent of the content: named by the message.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => control.message)
+
     background: Rectangle {
         radius: 14
         color: control.color

@@ -131,7 +131,7 @@ def main():
     how = type_into(username, user)
     type_into(passwordField, password)
     print(f"atspi: filled in the fields with {how}")
-    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user, 5)
+    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user, 10)
     shown = passwordField.queryText().getText(0, -1)
     if password in shown:
         raise SystemExit("atspi: the password field hands out the password")

@@ -186,6 +186,15 @@ const std::vector<Screen> screens = {
                 });
      },
      {}},
+    {"documents: top notice",
+     [](App& a) {
+         a.find<DocumentsPageState>()->detail()->showTopNotice(QStringLiteral("Could not print."));
+         return a.waitShown("topNotice");
+     },
+     [](App& a) {
+         a.find<DocumentsPageState>()->detail()->closeNotice();
+         return a.waitGone("topNotice");
+     }},
     {"documents: status menu", [](App& a) { return a.openPopup("statusMenu"); },
      [](App& a) {
          a.closePopup("statusMenu");

@@ -27,6 +27,9 @@ private slots:
         AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<LoginPageState>());
         QVERIFY(QTest::qWaitForWindowExposed(root.window()));
+        // Keys typed through the bus go to the window that has the keyboard.
+        root.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(root.window()));
 
         // The client runs while this event loop answers the bus.
         QProcess client;
