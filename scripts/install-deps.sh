@@ -19,6 +19,8 @@ packages=(
   fonts-roboto-unhinted fonts-material-design-icons-iconfont
   # secret service and session bus for the token store; display for screenshots
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth x11-apps imagemagick
+  # the accessibility bus and a client of it, for the screen-reader check
+  at-spi2-core python3-pyatspi
   # misc used by scripts and tests
   curl procps
   # packaging: the .deb check, the Windows build path (cross compiler, wine, signing, installer)

@@ -14,6 +14,8 @@ Item {
 
     implicitHeight: _soft ? 22 : 16
     implicitWidth: Math.max(implicitHeight, label.implicitWidth + (_soft ? 16 : 8))
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     Rectangle {
         anchors.fill: parent

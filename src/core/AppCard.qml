@@ -57,6 +57,13 @@ T.Pane {
             hoverEnabled: control.interactive
             cursorShape: control.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: control.clicked()
+            // A clickable card is a button to a screen reader, named as its owner names the card.
+            // (The card itself cannot take the role: the pane resets its own to Pane.)
+            Accessible.role: Accessible.Button
+            Accessible.name: control.Accessible.name
+            Accessible.description: control.Accessible.description
+            Accessible.ignored: !control.interactive
+            Accessible.onPressAction: control.clicked()
         }
     }
 }

@@ -23,6 +23,13 @@ T.AbstractButton {
     leftPadding: _leading !== "" ? 8 : 16
     rightPadding: trailingIconName !== "" ? 8 : 16
     hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text !== "" ? text : tooltip
+    Accessible.description: text !== "" && tooltip !== text ? tooltip : ""
+    Accessible.checkable: showCheckmark
+    Accessible.checked: selected
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
     font.family: _t.fontFamily
     font.pixelSize: 14
     font.weight: Font.Medium

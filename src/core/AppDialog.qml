@@ -14,6 +14,8 @@ T.Dialog {
     property bool dismissible: true
     property bool closeOnOutsideClick: dismissible
     property real maxWidth: 560
+    // What a screen reader calls the dialog: its title, unless the content shows its own.
+    property string accessibleName: title
     // Buttons, usually TextButton and FilledButton, laid out right-aligned in a row.
     property alias actions: actionRow.data
     default property alias content: body.data
@@ -78,4 +80,7 @@ T.Dialog {
     }
 
     T.Overlay.modal: ModalBackdrop {}
+
+    // A screen reader sees the popup's own item (the parent of the content), a dialog.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => control.accessibleName)
 }

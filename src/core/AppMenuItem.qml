@@ -15,6 +15,12 @@ T.MenuItem {
     leftPadding: 12
     rightPadding: 12
     hoverEnabled: true
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: text
+    Accessible.checkable: highlightedEntry
+    Accessible.checked: highlightedEntry
+    // Qt 6.4's menu items ignore a screen reader's press; a click also triggers the entry.
+    Accessible.onPressAction: if (enabled) clicked()
     font.family: AppTheme.light.fontFamily
     font.pixelSize: 16
 

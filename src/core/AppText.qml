@@ -23,4 +23,8 @@ Text {
     font.pixelSize: _style[0]
     font.weight: _style[1]
     wrapMode: Text.Wrap
+    // A screen reader reads it as static text; marked-up text without its tags.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: textFormat === Text.StyledText || textFormat === Text.RichText
+                     ? text.replace(/<[^>]*>/g, "") : text
 }

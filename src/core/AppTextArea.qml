@@ -85,6 +85,11 @@ FocusScope {
             font.pixelSize: 16
             onCursorRectangleChanged: scroller.ensureVisible(cursorRectangle)
             onTextChanged: if (activeFocus) root.textEdited()
+            Accessible.role: Accessible.EditableText
+            Accessible.name: root.label !== "" ? root.label : root.hint
+            Accessible.description: root.label !== "" ? root.hint : ""
+            Accessible.editable: !readOnly
+            Accessible.multiLine: true
         }
     }
 
@@ -104,5 +109,7 @@ FocusScope {
         z: -1
         cursorShape: Qt.IBeamCursor
         onPressed: edit.forceActiveFocus()
+        // Only moves the focus into the text, which a screen reader reaches by itself.
+        Accessible.ignored: true
     }
 }

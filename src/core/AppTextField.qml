@@ -30,10 +30,16 @@ FocusScope {
     property bool filled: _t.fieldFilled
     property bool dense: _t.fieldDense
     property bool labelFloats: _t.fieldLabelFloats
+    // Whether a screen reader sees the field itself; false where an owner stands for it (a
+    // drop-down is one control).
+    property bool accessibleField: true
 
     signal accepted()
     // The user changed the text (not a change made by a binding).
     signal textEdited()
+    // A screen reader pressed the field (after moving the focus into it); a read-only field that
+    // opens a picker opens it here.
+    signal accessiblePressed()
 
     readonly property var _t: AppTheme.light
     readonly property bool _focused: input.activeFocus
@@ -44,6 +50,12 @@ FocusScope {
     readonly property color _accent: _hasError ? _t.error : _t.primary
     readonly property real _contentLeft: leadingIcon !== "" ? 48 : 16
     readonly property real _contentRight: trailingSlot.children.length > 0 ? 52 : 16
+    readonly property string _accessibleName: label !== "" ? label : hint
+
+    function _accessiblePress() {
+        input.forceActiveFocus();
+        root.accessiblePressed();
+    }
 
     implicitWidth: 280
     implicitHeight: _fieldHeight + (_hasError ? errorLine.implicitHeight + 4 : 0)
@@ -72,6 +84,8 @@ FocusScope {
             anchors.fill: parent
             cursorShape: Qt.IBeamCursor
             onPressed: input.forceActiveFocus()
+            // Only moves the focus into the input, which a screen reader reaches by itself.
+            Accessible.ignored: true
         }
     }
 
@@ -132,12 +146,42 @@ FocusScope {
         passwordCharacter: "\u2022"
         passwordMaskDelay: 0
         verticalAlignment: TextInput.AlignVCenter
+        // Editable text named by the label (or the hint when there is none); the error or the
+        // hint is its description. An obscured field is shown by `maskedInput` below instead.
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root._accessibleName
+        Accessible.description: root._hasError ? root.errorText
+                                               : root.label !== "" ? root.hint : ""
+        Accessible.editable: !readOnly
+        Accessible.readOnly: readOnly
+        Accessible.ignored: !root.accessibleField || root.obscured
+        Accessible.onPressAction: root._accessiblePress()
         onTextEdited: root.textEdited()
         onAccepted: {
             root.accepted()
             if (root.nextField)
                 root.nextField.forceActiveFocus()
         }
+    }
+
+    // What a screen reader sees of an obscured field: a password edit whose text is the masked
+    // display text. The input itself would hand out the password (Qt reads its `text`). A
+    // password edit gets no name in Qt 6.4, so the label goes into the description.
+    Item {
+        id: maskedInput
+        objectName: "maskedInput"
+        readonly property string text: input.displayText
+        anchors.fill: input
+        Accessible.role: Accessible.EditableText
+        Accessible.description: root._accessibleName
+        Accessible.passwordEdit: true
+        Accessible.editable: !input.readOnly
+        Accessible.focusable: true
+        Accessible.focused: input.activeFocus
+        Accessible.ignored: !root.accessibleField || !root.obscured
+        Accessible.onPressAction: root._accessiblePress()
+        // The screen reader's "focus" action lands here; typing belongs in the input.
+        onActiveFocusChanged: if (activeFocus) input.forceActiveFocus()
     }
 
     Item {

@@ -10,6 +10,8 @@ T.Popup {
     property real maxWidth: 640
     property real maxHeightFraction: 0.9
     default property alias content: body.data
+    // What a screen reader calls the sheet (a dialog to it).
+    property string accessibleName
 
     readonly property real _dragOffset: Math.max(0, sheetBackground.drag.translation.y)
 
@@ -55,4 +57,7 @@ T.Popup {
     }
 
     T.Overlay.modal: ModalBackdrop {}
+
+    // A screen reader sees the popup's own item, the parent of the content.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => control.accessibleName)
 }

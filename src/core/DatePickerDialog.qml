@@ -23,6 +23,10 @@ T.Dialog {
         _year = date.getFullYear();
         open();
     }
+    // A screen reader sees the popup's own item (the parent of the content): a dialog named
+    // by its heading.
+    Component.onCompleted: contentItem.parent.Accessible.name = "Select date"
+
     function _dayNumber(d) { return d.getFullYear() * 10000 + d.getMonth() * 100 + d.getDate(); }
     function _inRange(d) {
         const n = _dayNumber(d);
@@ -130,6 +134,14 @@ T.Dialog {
                 readonly property bool selected: inMonth && control._dayNumber(day) === control._dayNumber(control.selectedDate)
                 implicitWidth: 40
                 implicitHeight: 40
+                // A day of the month is a button named by its full date; days of other months
+                // are not offered.
+                Accessible.role: Accessible.Button
+                Accessible.name: cell.day.toLocaleDateString(Qt.locale("en_US"), "d MMMM yyyy")
+                Accessible.checkable: true
+                Accessible.checked: cell.selected
+                Accessible.ignored: !cell.inMonth
+                Accessible.onPressAction: if (cell.allowed) control.selectedDate = cell.day
                 Rectangle {
                     anchors.centerIn: parent
                     width: 40
@@ -149,6 +161,7 @@ T.Dialog {
                 AppText {
                     anchors.centerIn: parent
                     visible: cell.inMonth
+                    Accessible.ignored: true
                     text: cell.model.day
                     textStyle: "bodyLarge"
                     color: cell.selected ? AppTheme.light.onPrimary

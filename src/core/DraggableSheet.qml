@@ -16,6 +16,8 @@ T.Popup {
     property real fraction: initialFraction
     property real maxWidth: 760
     default property alias content: body.data
+    // What a screen reader calls the sheet (a dialog to it).
+    property string accessibleName
     // The scrolling content area, for tests and for scrolling to an item.
     readonly property alias flickable: scroller
 
@@ -92,4 +94,7 @@ T.Popup {
     }
 
     T.Overlay.modal: ModalBackdrop {}
+
+    // A screen reader sees the popup's own item, the parent of the content.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => control.accessibleName)
 }

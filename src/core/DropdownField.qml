@@ -28,6 +28,11 @@ FocusScope {
     implicitWidth: 280
     implicitHeight: field.implicitHeight
     activeFocusOnTab: true
+    // One combo box named by the label, its value the current entry; pressing it opens the menu.
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: label
+    Accessible.description: currentText
+    Accessible.onPressAction: menu.popup(root, 0, root.height)
 
     AppTextField {
         id: field
@@ -36,6 +41,7 @@ FocusScope {
         leadingIcon: root.leadingIcon
         text: root.currentText
         readOnly: true
+        accessibleField: false
         trailing: AppIcon {
             name: menu.visible ? "arrow_drop_up" : "arrow_drop_down"
             color: AppTheme.light.onSurfaceVariant

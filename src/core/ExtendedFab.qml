@@ -15,6 +15,10 @@ T.Button {
     implicitHeight: 56
     implicitWidth: row.implicitWidth + 32
     hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
     font.family: _t.fontFamily
     font.pixelSize: 14
     font.weight: Font.Medium

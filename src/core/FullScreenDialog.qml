@@ -38,6 +38,10 @@ T.Popup {
 
     background: Rectangle { color: AppTheme.light.background }
 
+    // A screen reader sees the popup's own item (the parent of the content): a dialog named by
+    // the title.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => control.title)
+
     contentItem: ColumnLayout {
         spacing: 0
 

@@ -28,6 +28,14 @@ T.Button {
     padding: 8
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    // A screen reader names it by its tooltip; a toggle (one with a selected icon) says whether
+    // it is on.
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+    Accessible.checkable: selectedIconName !== ""
+    Accessible.checked: selected
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
 
     ButtonColors {
         id: colors

@@ -23,6 +23,11 @@ T.Button {
     readonly property bool _enabledByDefault: true
 
     enabled: _enabledByDefault
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: tooltip
+    // Qt 6.4's buttons ignore a screen reader's press; pressing is a click here.
+    Accessible.onPressAction: if (enabled) clicked()
     implicitHeight: 40
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: variant === "text" ? 12 : (iconName !== "" ? 16 : 24)

@@ -16,6 +16,7 @@ Rectangle {
     implicitHeight: 80
     implicitWidth: 360
     color: AppTheme.light.surfaceContainer
+    Accessible.role: Accessible.PageTabList
 
     RowLayout {
         anchors.fill: parent
@@ -31,6 +32,12 @@ Rectangle {
                 readonly property bool selected: index === bar.currentIndex
 
                 objectName: "destination" + index
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.selected: selected
+                Accessible.onPressAction: bar.activated(destination.index)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
@@ -67,6 +74,8 @@ Rectangle {
                     anchors.topMargin: 4
                     text: destination.modelData.label
                     textStyle: "labelMedium"
+                    // The tab itself carries the label.
+                    Accessible.ignored: true
                     font.weight: destination.selected ? Font.Bold : Font.Medium
                     color: destination.selected ? AppTheme.light.onSurface : AppTheme.light.onSurfaceVariant
                 }

@@ -37,6 +37,9 @@ T.Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
     }
 
+    // A screen reader sees the popup's own item, the parent of the content: named by the message.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => control.message)
+
     background: Rectangle {
         radius: 14
         color: control.color
@@ -53,6 +56,9 @@ T.Popup {
         }
         Text {
             objectName: "noticeText"
+            // A screen reader announces it as an alert when it appears.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             width: control.availableWidth - 24 - 12 - 40 - 12
             anchors.verticalCenter: parent.verticalCenter
             text: control.message

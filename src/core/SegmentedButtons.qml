@@ -41,6 +41,12 @@ Flickable {
                 readonly property bool hasIcon: selected || (modelData.icon || "") !== ""
 
                 objectName: "segment" + index
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData.label
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: root.activated(segment.index)
+                Accessible.onToggleAction: root.activated(segment.index)
                 implicitWidth: Math.max(root.segmentMinWidth, content.implicitWidth + 24)
                 width: implicitWidth
                 height: 40
@@ -82,6 +88,8 @@ Flickable {
                     AppText {
                         text: segment.modelData.label
                         textStyle: "labelLarge"
+                        // The segment itself carries the label.
+                        Accessible.ignored: true
                         wrapMode: Text.NoWrap
                         color: segment.selected ? root._t.onSecondaryContainer : root._t.onSurface
                         anchors.verticalCenter: parent.verticalCenter

@@ -19,6 +19,9 @@ Item {
         visible: opacity > 0
         radius: 4
         color: AppTheme.light.inverseSurface
+        // A screen reader announces it as an alert when it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: SnackBar.text
         layer.enabled: visible
         layer.effect: ElevationEffect { elevation: 6 }
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }

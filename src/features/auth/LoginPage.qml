@@ -99,6 +99,8 @@ Item {
         }
         Text {
             objectName: "brandMark"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Tillora POS"
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.StyledText
             text: "Tillora <font color=\"" + AppTheme.light.seed + "\">POS</font>"

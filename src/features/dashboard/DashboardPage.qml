@@ -82,6 +82,7 @@ Item {
         property string iconName
         property color accent
         padding: 14
+        Accessible.name: label + ": " + value
 
         ColumnLayout {
             anchors.fill: parent
@@ -131,6 +132,8 @@ Item {
         interactive: true
         color: highlighted ? "#087A52" : AppTheme.light.cardColor
         padding: 16
+        Accessible.name: title
+        Accessible.description: subtitle
 
         RowLayout {
             anchors.fill: parent

@@ -52,6 +52,7 @@ Item {
             IconButton {
                 id: menuButton
                 objectName: "menuButton"
+                Accessible.name: "Menu"
                 iconName: "more_vert"
                 onClicked: menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
             }

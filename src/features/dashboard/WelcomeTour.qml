@@ -12,6 +12,7 @@ AppDialog {
     visible: tourState.open
     dismissible: false
     maxWidth: 520
+    accessibleName: tourState.title
 
     Rectangle {
         Layout.alignment: Qt.AlignHCenter

@@ -13,6 +13,7 @@ DraggableSheet {
     required property DocumentDetailState detailState
     readonly property var _t: AppTheme.light
 
+    accessibleName: detailState.typeLabel + " " + detailState.number
     initialFraction: 0.9
     minFraction: 0.55
     maxFraction: 0.97

@@ -102,10 +102,13 @@ Item {
         signal tapped()
         readOnly: true
         trailing: AppIcon { name: "calendar_today"; color: editor._t.onSurfaceVariant; x: 8 }
+        onAccessiblePressed: dateField.tapped()
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: dateField.tapped()
+            // A screen reader presses the field itself (accessiblePressed).
+            Accessible.ignored: true
         }
     }
 
@@ -361,6 +364,8 @@ Item {
         modal: false
         focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        // A screen reader sees the popup's own item, named as the chip that opens it.
+        Component.onCompleted: contentItem.parent.Accessible.name = "Add product"
 
         background: Rectangle {
             radius: 4

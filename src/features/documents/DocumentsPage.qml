@@ -53,6 +53,9 @@ Item {
         interactive: true
         height: 176
         padding: 16
+        Accessible.name: [summary.typeLabel, summary.number].filter(t => !!t).join(" ")
+        Accessible.description: [summary.counterparty, summary.statusText, summary.issueDate,
+                                 summary.totalText].filter(t => !!t).join(", ")
         contentItem: ColumnLayout {
             spacing: 6
             // Anchored rather than laid out: a row layout filled while the area was hidden kept

@@ -32,6 +32,7 @@ Item {
         property color accent
 
         padding: 14
+        Accessible.name: label + ": " + value
         RowLayout {
             anchors.fill: parent
             spacing: 12
@@ -90,6 +91,8 @@ Item {
         signal adjustRequested()
 
         padding: 14
+        Accessible.name: name
+        Accessible.description: [detailText, badgeText, unitsText].filter(t => t !== "").join(", ")
         RowLayout {
             anchors.fill: parent
             spacing: 14
@@ -145,6 +148,8 @@ Item {
                 objectName: "adjustButton"
                 text: "Adjust"
                 iconName: "tune"
+                // Which product a screen reader's "Adjust" is for.
+                Accessible.description: card.name
                 onClicked: card.adjustRequested()
             }
         }

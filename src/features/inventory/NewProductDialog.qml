@@ -12,6 +12,7 @@ AppDialog {
     required property NewProductFormState formState
 
     objectName: "newProductDialog"
+    accessibleName: "Add inventory product"
     visible: formState.open
     maxWidth: 520
     height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)

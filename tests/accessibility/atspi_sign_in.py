@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""Signs in through the accessibility bus alone, as a screen-reader user would.
+
+Finds the application with the given process id on the AT-SPI desktop, lists what its window
+exposes, checks that the sign-in form's controls are there and named, fills in the two fields and
+presses the sign-in button through the bus, and waits until the signed-in shell shows. Exits 0
+when it does; prints what it saw either way.
+
+Usage: atspi_sign_in.py PID USER PASSWORD [--list-only]
+"""
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT = 30.0
+
+
+def wait_for(what, check, timeout=TIMEOUT):
+    """Polls `check` until it gives something true; fails with `what` after `timeout` seconds."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            found = check()
+        except Exception:  # the tree changes under us while the app switches screens
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    raise SystemExit(f"atspi: timed out waiting for {what}")
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node, depth=0):
+    """Every showing node below `node`, depth first, as (depth, node)."""
+    for child in node:
+        if child is None:
+            continue
+        states = child.getState()
+        if not states.contains(pyatspi.STATE_SHOWING) and not states.contains(pyatspi.STATE_VISIBLE):
+            continue
+        yield depth, child
+        yield from walk(child, depth + 1)
+
+
+def describe(node):
+    text = f"{node.getRoleName()} \"{node.name}\""
+    if node.description:
+        text += f" ({node.description})"
+    return text
+
+
+def listing(nodes):
+    return "\n".join("  " * depth + describe(node) for depth, node in nodes)
+
+
+def find(nodes, role, name=None, description=None):
+    """The first of `nodes` (pairs from walk) with that role, name and description."""
+    for _, node in nodes:
+        if node.getRole() != role:
+            continue
+        if name is not None and node.name != name:
+            continue
+        if description is not None and node.description != description:
+            continue
+        return node
+    return None
+
+
+def type_into(field, text):
+    """Puts `text` into a field: through its EditableText interface where the toolkit offers one,
+    otherwise by focusing it through the bus and typing keys the way an assistive tool does."""
+    try:
+        editable = field.queryEditableText()
+    except NotImplementedError:
+        editable = None
+    if editable is not None:
+        editable.setTextContents(text)
+        return "EditableText.setTextContents"
+    component = field.queryComponent()
+    if not component.grabFocus():
+        action = field.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("SetFocus") if "SetFocus" in names else names.index("Press"))
+    wait_for("focus in the field", lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 5)
+    for character in text:
+        pyatspi.Registry.generateKeyboardEvent(ord(character), None, pyatspi.KEY_SYM)
+    return "Component.grabFocus + keyboard events"
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        raise SystemExit(f"atspi: {describe(node)} offers no Press action ({names})")
+    action.doAction(names.index("Press"))
+
+
+def main():
+    pid, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    list_only = "--list-only" in sys.argv[4:]
+
+    app = wait_for("the application on the accessibility bus", lambda: application(pid))
+    wait_for("a push button", lambda: find(walk(app), pyatspi.ROLE_PUSH_BUTTON))
+    nodes = list(walk(app))
+    print("atspi: the sign-in screen exposes:")
+    print(listing(nodes), flush=True)
+    if list_only:
+        return 0
+
+    buttons = [node for _, node in nodes if node.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    unnamed = [describe(node) for node in buttons if not node.name]
+    if unnamed:
+        raise SystemExit(f"atspi: unnamed push buttons: {unnamed}")
+    username = find(nodes, pyatspi.ROLE_TEXT, name="Username")
+    # The toolkit withholds a password field's name; its label is its description.
+    passwordField = find(nodes, pyatspi.ROLE_PASSWORD_TEXT, description="Password")
+    button = find(nodes, pyatspi.ROLE_PUSH_BUTTON, name="Sign in to Ostrel Retail")
+    if not username or not passwordField or not button:
+        raise SystemExit("atspi: the sign-in form is incomplete "
+                         f"(user name {bool(username)}, password {bool(passwordField)}, "
+                         f"button {bool(button)})")
+
+    how = type_into(username, user)
+    type_into(passwordField, password)
+    print(f"atspi: filled in the fields with {how}")
+    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user, 10)
+    shown = passwordField.queryText().getText(0, -1)
+    if password in shown:
+        raise SystemExit("atspi: the password field hands out the password")
+    print(f"atspi: the password field reads {shown!r}")
+
+    press(button)
+    print("atspi: pressed the sign-in button", flush=True)
+    # The shell's app bar comes first in its tree: its menu button shows that the shell is up.
+    try:
+        wait_for("the signed-in shell",
+                 lambda: find(walk(app), pyatspi.ROLE_PUSH_BUTTON, name="Menu"))
+    finally:
+        print("atspi: the window exposes:")
+        print(listing(list(walk(app))))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
