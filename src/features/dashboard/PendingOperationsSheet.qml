@@ -11,11 +11,11 @@ BottomSheet {
 
     required property PendingOperationsState pendingState
     readonly property var _t: AppTheme.light
-    // What the list may take: the tallest sheet less the handle, the header and the margins.
-    readonly property real _listRoom: (parent ? parent.height * maxHeightFraction : 600)
-                                      - topPadding - header.implicitHeight - 16 - 2 * 12
 
     maxWidth: 720
+    // A fixed height, whatever the list holds: rows that arrive while the sheet rises, or leave
+    // after "Sync now", do not move it.
+    implicitHeight: parent ? Math.round(parent.height * 0.7) : 560
     Component.onCompleted: open()
     onClosed: pendingState.close()
 
@@ -91,7 +91,9 @@ BottomSheet {
             id: list
             objectName: "pendingList"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(0, Math.min(contentHeight, sheet._listRoom))
+            // The rest of the sheet, less the header and the margins.
+            Layout.preferredHeight: Math.max(0, sheet.height - sheet.topPadding
+                                                - header.implicitHeight - 12 - 16)
             visible: count > 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
