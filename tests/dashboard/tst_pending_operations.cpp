@@ -70,7 +70,8 @@ ProductRow stocked(LocalDatabase& database, double stock) {
 // Each line as "kind|summary|attempts|error".
 QStringList lineTexts(const PendingOperationsState& state) {
     QStringList texts;
-    for (const PendingOperationLine& line : state.operations()->lines()) {
+    for (int row = 0; row < state.operations()->count(); ++row) {
+        const PendingOperationLine line = state.operations()->line(row);
         texts << QStringList{line.kind, line.summary, line.attempts, line.error}.join('|');
     }
     return texts;
@@ -190,7 +191,7 @@ private slots:
         const std::vector<OutboxRow> rows = runTask(f.database.outboxRows());
         const QRegularExpression minute(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"));
         for (size_t i = 0; i < rows.size(); ++i) {
-            const PendingOperationLine& line = state.operations()->lines()[i];
+            const PendingOperationLine line = state.operations()->line(int(i));
             QCOMPARE(line.operationId, rows[i].operationId);
             QCOMPARE(line.refused, i == 0);
             QCOMPARE(line.time, pendingops::localTime(rows[i].clientTimestamp));

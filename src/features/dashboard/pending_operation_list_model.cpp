@@ -7,32 +7,40 @@ int PendingOperationListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
+PendingOperationLine PendingOperationListModel::line(int row) const {
+    if (row != m_cachedRow) {
+        m_cachedLine = pendingops::describe(m_rows.at(static_cast<size_t>(row)), m_names);
+        m_cachedRow = row;
+    }
+    return m_cachedLine;
+}
+
 QVariant PendingOperationListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count()) {
         return {};
     }
-    const PendingOperationLine& line = m_lines[static_cast<size_t>(index.row())];
+    const PendingOperationLine shown = line(index.row());
     switch (role) {
     case OperationIdRole:
-        return line.operationId;
+        return shown.operationId;
     case KindRole:
-        return line.kind;
+        return shown.kind;
     case IconRole:
-        return line.icon;
+        return shown.icon;
     case TimeRole:
-        return line.time;
+        return shown.time;
     case SummaryRole:
-        return line.summary;
+        return shown.summary;
     case AttemptsRole:
-        return line.attempts;
+        return shown.attempts;
     case ErrorRole:
-        return line.error;
+        return shown.error;
     case RefusedRole:
-        return line.refused;
+        return shown.refused;
     case AccessibleTextRole: {
-        QStringList parts{line.kind, line.time, line.summary, line.attempts};
-        if (line.refused) {
-            parts << QStringLiteral("Refused: ") + line.error;
+        QStringList parts{shown.kind, shown.time, shown.summary, shown.attempts};
+        if (shown.refused) {
+            parts << QStringLiteral("Refused: ") + shown.error;
         }
         parts.removeAll(QString());
         return parts.join(QStringLiteral(", "));
@@ -54,13 +62,13 @@ QHash<int, QByteArray> PendingOperationListModel::roleNames() const {
             {AccessibleTextRole, "accessibleText"}};
 }
 
-void PendingOperationListModel::setLines(std::vector<PendingOperationLine> lines) {
-    if (lines == m_lines) {
-        return;
-    }
-    const bool countChanges = lines.size() != m_lines.size();
+void PendingOperationListModel::setRows(std::vector<OutboxRow> rows,
+                                        QHash<QString, QString> productNames) {
+    const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();
-    m_lines = std::move(lines);
+    m_rows = std::move(rows);
+    m_names = std::move(productNames);
+    m_cachedRow = -1;
     endResetModel();
     if (countChanges) {
         emit countChanged();

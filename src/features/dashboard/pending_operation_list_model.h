@@ -3,11 +3,13 @@
 #include "pending_operation_lines.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <qqmlintegration.h>
 #include <vector>
 
-// The lines of the operations waiting to sync, for a ListView: however long the outbox has grown,
-// the view only makes delegates for the rows in sight.
+// The operations waiting to sync, for a ListView. However long the outbox has grown, only the rows
+// in sight are turned into their lines (when the view asks for them), and the view only makes
+// delegates for those rows.
 class PendingOperationListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -34,14 +36,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(m_lines.size()); }
-    const std::vector<PendingOperationLine>& lines() const { return m_lines; }
-    // Replaces the lines; nothing changes (and nothing is signalled) when they are the same.
-    void setLines(std::vector<PendingOperationLine> lines);
+    int count() const { return static_cast<int>(m_rows.size()); }
+    // The line of one row (0 <= row < count).
+    PendingOperationLine line(int row) const;
+    // Replaces the rows; `productNames` maps the adjusted products' ids to their names.
+    void setRows(std::vector<OutboxRow> rows, QHash<QString, QString> productNames);
 
 signals:
     void countChanged();
 
 private:
-    std::vector<PendingOperationLine> m_lines;
+    std::vector<OutboxRow> m_rows;
+    QHash<QString, QString> m_names;
+    // The view asks for every role of a row in turn: the last row's line is kept.
+    mutable int m_cachedRow = -1;
+    mutable PendingOperationLine m_cachedLine;
 };

@@ -89,21 +89,17 @@ QCoro::Task<void> PendingOperationsState::reload() {
     if (m_operations->count() == 0) {
         setLoading(true);
     }
-    std::vector<PendingOperationLine> lines;
+    std::vector<OutboxRow> rows;
+    QHash<QString, QString> names;
     bool failed = false;
     try {
-        const std::vector<OutboxRow> rows = co_await database->outboxRows();
+        rows = co_await database->outboxRows();
         const QStringList ids = pendingops::adjustedProductIds(rows);
-        QHash<QString, QString> names;
         if (!ids.isEmpty() && database) {
             const std::vector<ProductRow> products = co_await database->productRowsWithIds(ids);
             for (const ProductRow& product : products) {
                 names.insert(product.id, product.name);
             }
-        }
-        lines.reserve(rows.size());
-        for (const OutboxRow& row : rows) {
-            lines.push_back(pendingops::describe(row, names));
         }
     } catch (...) {
         failed = true;
@@ -115,8 +111,8 @@ QCoro::Task<void> PendingOperationsState::reload() {
         // The previous list stays, marked as possibly out of date.
         setMessage(QString::fromLatin1(readFailedMessage));
     } else {
-        const auto count = qint64(lines.size());
-        m_operations->setLines(std::move(lines));
+        const auto count = qint64(rows.size());
+        m_operations->setRows(std::move(rows), std::move(names));
         setCount(count);
     }
     setLoading(false);
