@@ -245,6 +245,48 @@ private slots:
         QCOMPARE(state.message(), QString());
     }
 
+    // A long outbox: the sheet lists every operation but makes delegates only for the rows in
+    // sight, and scrolling to the end shows the newest.
+    void longOutboxMakesOnlyTheRowsInSight() {
+        SyncFixture f(QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(closedPort())));
+        DatabaseBatch outbox;
+        const int total = 3000;
+        for (int n = 0; n < total; ++n) {
+            const QString id = newId();
+            outbox.queueOperation(id, QStringLiteral("inventory.adjust"),
+                                  Json{{"external_id", id.toStdString()},
+                                       {"product_id", "p" + std::to_string(n)},
+                                       {"quantity_delta", 1.0 + n},
+                                       {"movement_type", "received"},
+                                       {"reason", ""}});
+        }
+        runTask(f.database.transaction(std::move(outbox)));
+        PendingOperationsState state;
+        state.start(&f.database, &f.sync);
+        QmlWindow view(QStringLiteral("Loader { active: testPending.isOpen; sourceComponent: "
+                                      "PendingOperationsSheet { pendingState: testPending } }"),
+                       QSize(1280, 800),
+                       {{QStringLiteral("testPending"), QVariant::fromValue(&state)}});
+        state.open();
+        QTRY_VERIFY(shown(view.find(QStringLiteral("pendingSheet"))
+                              ->property("contentItem")
+                              .value<QQuickItem*>()));
+        auto* list = view.find<QQuickItem>(QStringLiteral("pendingList"));
+        QTRY_COMPARE(list->property("count").toInt(), total);
+        QTRY_VERIFY(!view.findAll(QStringLiteral("pendingRow")).isEmpty());
+        QVERIFY2(view.findAll(QStringLiteral("pendingRow")).size() < 40,
+                 qPrintable(QString::number(view.findAll(QStringLiteral("pendingRow")).size())));
+
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(std::any_of(
+            view.findAll(QStringLiteral("pendingSummary")).cbegin(),
+            view.findAll(QStringLiteral("pendingSummary")).cend(), [](QObject* summary) {
+                return summary->property("text").toString() == QStringLiteral("p2999 · +3000.0");
+            }));
+        QVERIFY(view.findAll(QStringLiteral("pendingRow")).size() < 40);
+        QVERIFY2(view.warnings.isEmpty(), qPrintable(view.warnings.join(QLatin1Char('\n'))));
+    }
+
     // Inside the real shell: the start-up synchronisation has the adjustment refused, a sale at
     // the counter (server away) raises the count, the dashboard's card opens the sheet with both,
     // the refusal in red, and the sheet's "Sync now" sends the sale.
