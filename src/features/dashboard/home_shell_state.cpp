@@ -34,7 +34,7 @@ struct MenuEntry {
     const char* icon;
     const char* label;
 };
-// The first two came after the other four, above which they sit.
+// In menu order: the two newest entries sit above the four that came first, which keep their order.
 constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
     {"shortcuts", "keyboard", "Keyboard shortcuts"},
