@@ -2,15 +2,18 @@ import QtQuick
 import QtQuick.Templates as T
 import Ostrel
 
-// One entry of AppMenu: an optional leading icon and the label. `highlightedEntry` tints it, for
-// the entry that matches the current value when the menu opens.
+// One entry of AppMenu: an optional leading icon, the label and an optional trailing `detail` (a
+// count). `highlightedEntry` tints it, for the entry that matches the current value when the menu
+// opens.
 T.MenuItem {
     id: control
 
     property string iconName
+    property string detail
     property bool highlightedEntry: false
 
-    implicitWidth: Math.max(112, row.implicitWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(112, row.implicitWidth + (detail !== "" ? detailText.implicitWidth + 24 : 0)
+                                 + leftPadding + rightPadding)
     implicitHeight: 48
     leftPadding: 12
     rightPadding: 12
@@ -41,6 +44,17 @@ T.MenuItem {
                 color: control.enabled ? AppTheme.light.onSurface : AppTheme.light.disabledContent
                 anchors.verticalCenter: parent.verticalCenter
             }
+        }
+        Text {
+            id: detailText
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.detail !== ""
+            text: control.detail
+            font.family: control.font.family
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: AppTheme.light.onSurfaceVariant
         }
     }
 

@@ -7,6 +7,7 @@ list(APPEND OSTREL_SOURCES
   services/database_batch.cpp services/database_batch.h
   services/local_database.cpp services/local_database.h
   services/product_row.h
+  services/outbox_row.h
   services/sync_service.cpp services/sync_service.h
   services/platform/connectivity.h
   services/platform/connectivity_network_information.cpp

@@ -56,8 +56,21 @@ QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRows(const QString& s
 }
 
 QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRowsWithIds(const QStringList& ids) {
-    auto job = [statement = localsql::productsWithIds(ids)](SqliteConnection& db) {
-        return localsql::readProductRows(db, statement);
+    // SQLite takes at most 32766 parameters in one statement; a stocktake recorded offline can
+    // name more products than that.
+    constexpr qsizetype idsPerStatement = 500;
+    std::vector<SqlStatement> statements;
+    for (qsizetype from = 0; from < ids.size(); from += idsPerStatement) {
+        statements.push_back(localsql::productsWithIds(ids.mid(from, idsPerStatement)));
+    }
+    auto job = [statements = std::move(statements)](SqliteConnection& db) {
+        std::vector<ProductRow> rows;
+        for (const SqlStatement& statement : statements) {
+            std::vector<ProductRow> part = localsql::readProductRows(db, statement);
+            rows.insert(rows.end(), std::make_move_iterator(part.begin()),
+                        std::make_move_iterator(part.end()));
+        }
+        return rows;
     };
     co_return co_await m_worker->run(std::move(job));
 }
@@ -103,6 +116,13 @@ QCoro::Task<qint64> LocalDatabase::pendingOperationCount() {
         const auto rows = db.query(localsql::pendingOperationCount());
         const Json& total = rows.front()["total"];
         return total.is_number_integer() ? total.get<qint64>() : 0;
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<std::vector<OutboxRow>> LocalDatabase::outboxRows() {
+    auto job = [](SqliteConnection& db) {
+        return localsql::readOutboxRows(db, localsql::outboxRows());
     };
     co_return co_await m_worker->run(std::move(job));
 }

@@ -3,6 +3,7 @@
 #include "database_batch.h"
 #include "database_error.h"
 #include "database_worker.h"
+#include "outbox_row.h"
 #include "product_row.h"
 
 #include <QObject>
@@ -55,7 +56,8 @@ public:
     QCoro::Task<std::vector<Json>> products(const QString& search = {});
     // The same rows and order as `products`, read straight into typed rows (the lists use this).
     QCoro::Task<std::vector<ProductRow>> productRows(const QString& search = {});
-    // The stored rows of these products, active or not, typed; unknown ids are left out.
+    // The stored rows of these products, active or not, typed; unknown ids are left out. Any
+    // number of ids: they are looked up a few hundred per statement.
     QCoro::Task<std::vector<ProductRow>> productRowsWithIds(const QStringList& ids);
     // INSERT OR REPLACE of the product columns the record holds (other keys are ignored);
     // `is_active` is stored as 1 for true or the number 1, else 0. A missing NOT NULL column fails.
@@ -73,6 +75,8 @@ public:
     // batch has room.
     QCoro::Task<std::vector<Json>> pendingOperations();
     QCoro::Task<qint64> pendingOperationCount();
+    // Every outbox row, refused ones included, in the order they were queued (oldest first).
+    QCoro::Task<std::vector<OutboxRow>> outboxRows();
     QCoro::Task<void> markOperationFailed(const QString& operationId, const QString& error);
     QCoro::Task<void> removeOperation(const QString& operationId);
 

@@ -166,6 +166,35 @@ SqlStatement pendingOperationCount() {
     return {"SELECT COUNT(*) AS total FROM outbox", {}};
 }
 
+SqlStatement outboxRows() {
+    // rowid only breaks ties between equal stamps, which queueing never writes.
+    return {"SELECT operation_id, operation_type, payload_json, client_timestamp, attempts, "
+            "last_error FROM outbox ORDER BY client_timestamp, rowid",
+            {}};
+}
+
+std::vector<OutboxRow> readOutboxRows(SqliteConnection& db, const SqlStatement& statement) {
+    std::vector<OutboxRow> rows;
+    db.forEachRow(statement, [&rows](sqlite3_stmt* row) {
+        OutboxRow operation;
+        operation.operationId = columnText(row, 0);
+        operation.operationType = columnText(row, 1);
+        const auto* payload = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        operation.payload = Json::parse(payload, payload + sqlite3_column_bytes(row, 2), nullptr,
+                                        /*allow_exceptions=*/false);
+        if (operation.payload.is_discarded()) {
+            operation.payload = nullptr;
+        }
+        operation.clientTimestamp = columnText(row, 3);
+        operation.attempts = sqlite3_column_int64(row, 4);
+        if (sqlite3_column_type(row, 5) != SQLITE_NULL) {
+            operation.lastError = columnText(row, 5);
+        }
+        rows.push_back(std::move(operation));
+    });
+    return rows;
+}
+
 SqlStatement markOperationFailed(const QString& operationId, const QString& error) {
     return {"UPDATE outbox SET attempts = attempts + 1, last_error = ? WHERE operation_id = ?",
             {text(error), text(operationId)}};

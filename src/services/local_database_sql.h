@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outbox_row.h"
 #include "product_row.h"
 #include "sqlite_connection.h"
 
@@ -56,9 +57,12 @@ SqlStatement queueOperation(const QString& operationId, const QString& operation
 // Not yet refused first, then refused; oldest first within each.
 SqlStatement pendingOperations(std::size_t limit);
 SqlStatement pendingOperationCount();
+// Every outbox row in queue order (the order of queueing; see nextOperationTimestamp).
+SqlStatement outboxRows();
+// Runs the outboxRows statement into typed rows, parsing each payload.
+std::vector<OutboxRow> readOutboxRows(SqliteConnection& db, const SqlStatement& statement);
 SqlStatement markOperationFailed(const QString& operationId, const QString& error);
 SqlStatement removeOperation(const QString& operationId);
-
 
 // ISO 8601 in UTC: milliseconds always, microseconds only when not zero, then "Z"
 // (2024-05-01T09:30:00.125Z, 2024-05-01T09:30:00.125250Z).

@@ -312,6 +312,61 @@ private slots:
 
     // Rows stored in neither stamp nor insertion order (rowid order would fail): the not yet
     // refused come first, oldest stamp first, then the refused, oldest first, at most 200.
+    // More ids than SQLite takes parameters in one statement (a stocktake recorded offline).
+    void productRowsWithMoreIdsThanOneStatementTakes() {
+        runTask(m_db->upsertProduct(product("p1", "Tea", "T-1", nullptr)));
+        runTask(m_db->upsertProduct(product("p2", "Milk", "M-1", nullptr, false)));
+        QStringList ids;
+        for (int i = 0; i < 40000; ++i) {
+            ids << QStringLiteral("unknown-%1").arg(i);
+        }
+        ids.insert(20000, QStringLiteral("p2"));
+        ids.append(QStringLiteral("p1"));
+        QStringList found;
+        for (const ProductRow& row : runTask(m_db->productRowsWithIds(ids))) {
+            found << row.id;
+        }
+        found.sort();
+        QCOMPARE(found, QStringList({"p1", "p2"}));
+    }
+
+    // The whole outbox in the order of queueing, refused operations in their place with their
+    // attempts and last error; a payload that is not JSON reads as null.
+    void outboxRowsListEverythingInQueueOrder() {
+        DatabaseWorker* worker = runTask(m_db->instance());
+        const int total = 250;
+        for (int k = 0; k < total; ++k) {
+            const int i = (k * 7) % total; // every i once, scattered
+            const std::string stamp = QDateTime::fromSecsSinceEpoch(1714555800LL + i, Qt::UTC)
+                                          .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.001Z"))
+                                          .toStdString();
+            const QString id = QStringLiteral("op-%1").arg(i, 3, 10, QChar('0'));
+            SqlStatement queue =
+                localsql::queueOperation(id, "inventory.adjust", Json{{"n", i}}, stamp);
+            runTask(worker->run([queue](SqliteConnection& c) { c.execute(queue); }));
+        }
+        runTask(m_db->markOperationFailed(QStringLiteral("op-003"), QStringLiteral("first")));
+        runTask(m_db->markOperationFailed(QStringLiteral("op-003"), QStringLiteral("second")));
+        runTask(worker->run([](SqliteConnection& c) {
+            c.execute(
+                {"UPDATE outbox SET payload_json = 'not json' WHERE operation_id = 'op-004'", {}});
+        }));
+
+        const std::vector<OutboxRow> rows = runTask(m_db->outboxRows());
+        QCOMPARE(rows.size(), size_t(total));
+        for (int i = 0; i < total; ++i) {
+            const OutboxRow& row = rows[size_t(i)];
+            QCOMPARE(row.operationId, QStringLiteral("op-%1").arg(i, 3, 10, QChar('0')));
+            QCOMPARE(row.operationType, QStringLiteral("inventory.adjust"));
+            QCOMPARE(row.attempts, qint64(i == 3 ? 2 : 0));
+            QCOMPARE(row.lastError,
+                     i == 3 ? std::optional<QString>(QStringLiteral("second")) : std::nullopt);
+            const Json payload = i == 4 ? Json(nullptr) : Json{{"n", i}};
+            QCOMPARE(row.payload, payload);
+        }
+        QVERIFY(rows.front().clientTimestamp < rows.back().clientTimestamp);
+    }
+
     void pendingOperationsPutRefusedLast() {
         const int total = 250;
         DatabaseWorker* worker = runTask(m_db->instance());

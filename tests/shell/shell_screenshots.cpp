@@ -31,6 +31,7 @@ std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     areas.push_back(sellShots());
     areas.push_back(stockShots());
     areas.push_back(documentsShots());
+    areas.push_back(pendingShots());
     return areas;
 }
 

@@ -213,8 +213,25 @@ private slots:
                            map[QStringLiteral("label")].toString();
         }
         QCOMPARE(entries,
-                 (QStringList{"tour|Take app tour", "privacy|Privacy policy",
+                 (QStringList{"pending|Waiting to sync", "shortcuts|Keyboard shortcuts",
+                              "tour|Take app tour", "privacy|Privacy policy",
                               "delete_account|Delete account and data", "logout|Sign out"}));
+
+        // The shortcuts dialog lists the counter's keys and the areas' by their labels.
+        QStringList shortcuts;
+        for (const QVariant& entry : shell.keyboardShortcuts()) {
+            const QVariantMap map = entry.toMap();
+            shortcuts << map[QStringLiteral("keys")].toString() + QLatin1Char('|') +
+                             map[QStringLiteral("action")].toString();
+        }
+        QCOMPARE(shortcuts, (QStringList{"F2 / Ctrl+F|Focus the counter's search",
+                                         "F9 / Ctrl+Enter|Cash checkout", "Alt+1|Home",
+                                         "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
+        QVERIFY(!shell.shortcutsOpen());
+        shell.chooseMenuEntry(QStringLiteral("shortcuts"));
+        QVERIFY(shell.shortcutsOpen());
+        shell.closeShortcuts();
+        QVERIFY(!shell.shortcutsOpen());
     }
 
     // The legal entries open the site's pages; one that cannot be opened says so.

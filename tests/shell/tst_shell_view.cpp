@@ -1,5 +1,6 @@
 // The shell inside the real root, rendered offscreen: start-up after the first frame (the update
-// dialog, then the tour), what the view binds, sign-out and the next sign-in.
+// dialog, then the tour), what the view binds, the keyboard shortcuts and the menu, sign-out and
+// the next sign-in.
 #include "app_root.h"
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
@@ -8,6 +9,7 @@
 #include "run_task.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "ui_test_support.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -121,6 +123,74 @@ private slots:
         login->submit();
         QTRY_VERIFY(root.find<PosPageState>("posPageState"));
         QVERIFY(root.find<PosPageState>("posPageState")->cart().isEmpty());
+    }
+
+    // Alt+1…4 select the areas through the real window; the menu has its two new entries above
+    // the four that were there, and "Keyboard shortcuts" opens the dialog that lists them. While
+    // the dialog is open the areas stay as they are.
+    void keyboardShortcutsAndTheMenu() {
+        StandInServer server;
+        QVERIFY(server.start());
+        TestEnv env;
+        env.preferences.setFlag(tourFlag, true);
+        ApiClient probe(env.tokens, env.preferences, server.config());
+        runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
+        AppRoot root(env, server.config());
+        QTRY_VERIFY(root.find<HomeShellState>());
+        HomeShellState* shell = root.find<HomeShellState>();
+        QQuickWindow* window = root.window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(shell->firstFrameSeen());
+        auto* stack = root.find<QObject>("areaStack");
+
+        QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
+        QTRY_COMPARE(stack->property("currentIndex").toInt(), 1);
+        QCOMPARE(root.find<QObject>("appBar")->property("title").toString(),
+                 QStringLiteral("New sale"));
+        QTest::keyClick(window, Qt::Key_4, Qt::AltModifier);
+        QTRY_COMPARE(shell->currentIndex(), 3);
+        QTest::keyClick(window, Qt::Key_1, Qt::AltModifier);
+        QTRY_COMPARE(shell->currentIndex(), 0);
+
+        auto* menuButton = root.find<QQuickItem>("menuButton");
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2))
+                .toPoint());
+        QTRY_VERIFY(root.popupOpen("shellMenu"));
+        QObject* menu = root.find("shellMenu");
+        QStringList entries;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, i));
+            entries << item->property("text").toString() + QLatin1Char('|') +
+                           item->property("detail").toString();
+        }
+        QCOMPARE(entries,
+                 QStringList({"Waiting to sync|0", "Keyboard shortcuts|", "Take app tour|",
+                              "Privacy policy|", "Delete account and data|", "Sign out|"}));
+        auto* entry = root.find<QQuickItem>("menu_shortcuts");
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+        QTRY_VERIFY(root.popupOpen("shortcutsDialog"));
+        QTRY_VERIFY(!root.popupOpen("shellMenu"));
+        QStringList actions;
+        for (QObject* action : findAllIn(window, QStringLiteral("shortcutAction"))) {
+            actions << action->property("text").toString();
+        }
+        QCOMPARE(actions, QStringList({"Focus the counter's search", "Cash checkout", "Home",
+                                       "Sell", "Inventory", "Documents"}));
+
+        QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
+        QTest::qWait(100);
+        QCOMPARE(shell->currentIndex(), 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!shell->shortcutsOpen());
+        QTest::keyClick(window, Qt::Key_3, Qt::AltModifier);
+        QTRY_COMPARE(shell->currentIndex(), 2);
     }
 
     // An update offered at start: its dialog first, the tour only once it has closed. A mandatory

@@ -73,14 +73,18 @@ void collect(QObject* object, const QString& name, QList<QObject*>& found, QSet<
 }
 } // namespace
 
-QList<QObject*> QmlWindow::findAll(const QString& name) const {
+QList<QObject*> findAllIn(QQuickWindow* window, const QString& name) {
     QList<QObject*> found;
     QSet<QObject*> seen;
-    if (m_window) {
-        collect(m_window, name, found, seen);
-        collect(m_window->contentItem(), name, found, seen);
+    if (window) {
+        collect(window, name, found, seen);
+        collect(window->contentItem(), name, found, seen);
     }
     return found;
+}
+
+QList<QObject*> QmlWindow::findAll(const QString& name) const {
+    return findAllIn(m_window, name);
 }
 
 QObject* QmlWindow::find(const QString& name) const {

@@ -46,6 +46,10 @@ private:
     QQuickWindow* m_window = nullptr;
 };
 
+// Every object named `name` in a window, items and popups, delegates of views and repeaters
+// included (depth first).
+QList<QObject*> findAllIn(QQuickWindow* window, const QString& name);
+
 // Whether an item and all its ancestors are visible.
 bool shown(const QObject* item);
 // The centre of an item in window coordinates.

@@ -15,6 +15,8 @@ Item {
     signal sell()
     signal inventory()
     signal documents()
+    // The "Waiting to sync" card was tapped.
+    signal pendingOperations()
 
     readonly property real _padding: 16
 
@@ -27,6 +29,7 @@ Item {
         onSellRequested: page.sell()
         onInventoryRequested: page.inventory()
         onDocumentsRequested: page.documents()
+        onPendingOperationsRequested: page.pendingOperations()
     }
 
     component WelcomeHeader: RowLayout {
@@ -457,6 +460,12 @@ Item {
                                 value: modelData.value
                                 iconName: modelData.icon
                                 accent: modelData.accent
+                                // "Waiting to sync" opens the list of those operations.
+                                interactive: modelData.action !== ""
+                                onClicked: dashboardState.chooseAction(modelData.action)
+                                Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
+                                Accessible.name: modelData.label + ": " + modelData.value
+                                Accessible.onPressAction: if (interactive) clicked()
                             }
                         }
                     }

@@ -4,7 +4,8 @@ import QtQml.Models
 import Ostrel
 
 // The signed-in shell: app bar (title, sync status, menu), the four areas kept alive in a stack,
-// the navigation bar, and the update dialog and welcome tour when the state shows them.
+// the navigation bar (also Alt+1…4), and the update dialog, welcome tour, keyboard shortcuts and
+// the operations waiting to sync when the state shows them.
 Item {
     id: shell
 
@@ -30,6 +31,17 @@ Item {
         target: shell.Window.window
         enabled: !shellState.firstFrameSeen
         function onFrameSwapped() { shellState.firstFrameShown() }
+    }
+
+    // Alt+1…4 select the areas as the navigation bar does (not while a dialog or sheet is open).
+    Instantiator {
+        model: shellState.destinations
+        delegate: Shortcut {
+            required property var modelData
+            required property int index
+            sequence: modelData.shortcut
+            onActivated: shellState.currentIndex = index
+        }
     }
 
     ColumnLayout {
@@ -72,6 +84,7 @@ Item {
                 onSell: shellState.currentIndex = 1
                 onInventory: shellState.currentIndex = 2
                 onDocuments: shellState.currentIndex = 3
+                onPendingOperations: shellState.chooseMenuEntry("pending")
             }
             PosPage { objectName: "sellArea"; database: shell.database; sync: shell.sync }
             InventoryPage {
@@ -98,6 +111,7 @@ Item {
         // As wide as the widest entry (the menu would otherwise cut "Delete account and data").
         property real widestEntry: 0
         width: Math.max(implicitWidth, widestEntry + leftPadding + rightPadding)
+        onAboutToShow: shellState.pending.refreshCount()
 
         Instantiator {
             model: shellState.menuEntries
@@ -106,6 +120,9 @@ Item {
                 objectName: "menu_" + modelData.value
                 text: modelData.label
                 iconName: modelData.icon
+                detail: modelData.counted ? shellState.pending.countText : ""
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: detail !== "" ? text + ", " + detail : text
                 onTriggered: shellState.chooseMenuEntry(modelData.value)
             }
             onObjectAdded: (index, object) => {
@@ -124,5 +141,18 @@ Item {
     Loader {
         active: shellState.tour !== null
         sourceComponent: WelcomeTour { tourState: shellState.tour }
+    }
+
+    Loader {
+        active: shellState.shortcutsOpen
+        sourceComponent: KeyboardShortcutsDialog {
+            shortcuts: shellState.keyboardShortcuts
+            onClosed: shellState.closeShortcuts()
+        }
+    }
+
+    Loader {
+        active: shellState.pending.isOpen
+        sourceComponent: PendingOperationsSheet { pendingState: shellState.pending }
     }
 }

@@ -12,11 +12,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QVariantMap metric(const char* label, const QString& value, const char* icon, QRgb accent) {
+// `action`: what tapping the card does (see chooseAction); empty for a card that is only a figure.
+QVariantMap metric(const char* label, const QString& value, const char* icon, QRgb accent,
+                   const char* action = "") {
     return {{QStringLiteral("label"), QString::fromUtf8(label)},
             {QStringLiteral("value"), value},
             {QStringLiteral("icon"), QString::fromLatin1(icon)},
-            {QStringLiteral("accent"), QColor::fromRgb(accent)}};
+            {QStringLiteral("accent"), QColor::fromRgb(accent)},
+            {QStringLiteral("action"), QString::fromLatin1(action)}};
 }
 
 // One server call whose failure is only remembered, so the two calls can run side by side and
@@ -140,6 +143,8 @@ void DashboardPageState::chooseAction(const QString& action) {
         emit inventoryRequested();
     } else if (action == QLatin1String("documents")) {
         emit documentsRequested();
+    } else if (action == QLatin1String("pending")) {
+        emit pendingOperationsRequested();
     }
 }
 
@@ -244,7 +249,8 @@ void DashboardPageState::rebuildViewLists() {
         metric("Transactions", whole(m_todayCount), "receipt_long", 0xFF4169A1),
         metric("Products", whole(m_activeProducts), "inventory_2", 0xFF8A5B20),
         m_pendingOperations > 0
-            ? metric("Waiting to sync", whole(m_pendingOperations), "cloud_upload", 0xFF7B5DA7)
+            ? metric("Waiting to sync", whole(m_pendingOperations), "cloud_upload", 0xFF7B5DA7,
+                     "pending")
             : metric("Low stock", whole(m_lowStockCount), "warning_amber", 0xFFBE5A2D),
     };
 

@@ -78,7 +78,8 @@ public:
     int todayCount() const { return m_todayCount; }
     int lowStockCount() const { return m_lowStockCount; }
 
-    // The four cards in order, each {label, value, icon, accent}.
+    // The four cards in order, each {label, value, icon, accent, action}; only "Waiting to sync"
+    // has an action ("pending": it opens the list of those operations).
     QVariantList metrics() const { return m_metrics; }
     // The three quick actions, each {title, subtitle, icon, highlighted, action}.
     QVariantList quickActions() const;
@@ -107,7 +108,8 @@ public:
     // Never throws.
     QCoro::Task<void> refreshAsync();
 
-    // A quick action by its name ("sell", "inventory" or "documents").
+    // A quick action or a card's action by its name ("sell", "inventory", "documents" or
+    // "pending").
     Q_INVOKABLE void chooseAction(const QString& action);
 
     static QCoro::Task<LocalPart> readLocalPart(LocalDatabase& database);
@@ -133,6 +135,7 @@ signals:
     void sellRequested();
     void inventoryRequested();
     void documentsRequested();
+    void pendingOperationsRequested();
 
 private:
     void showSyncState(SyncState state);

@@ -34,12 +34,29 @@ struct MenuEntry {
     const char* icon;
     const char* label;
 };
+// In menu order: the two newest entries sit above the four that came first, which keep their order.
 constexpr MenuEntry menu[] = {
+    {"pending", "cloud_upload", "Waiting to sync"},
+    {"shortcuts", "keyboard", "Keyboard shortcuts"},
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
     {"delete_account", "person_remove", "Delete account and data"},
     {"logout", "logout", "Sign out"},
 };
+
+struct KeyboardShortcut {
+    const char* keys;
+    const char* action;
+};
+// The Sell area handles these two itself; the areas' Alt+1…4 follow in the list.
+constexpr KeyboardShortcut counterShortcuts[] = {
+    {"F2 / Ctrl+F", "Focus the counter's search"},
+    {"F9 / Ctrl+Enter", "Cash checkout"},
+};
+
+QString areaShortcut(int index) {
+    return QStringLiteral("Alt+") + QString::number(index + 1);
+}
 
 // Keeps the check's service alive for as long as a download from the dialog runs.
 QCoro::Task<bool> downloadWith(std::shared_ptr<AppUpdateService> service, AppUpdate update) {
@@ -63,7 +80,8 @@ HomeShellState::SyncButtonLook HomeShellState::syncButtonLook(SyncState state) {
     return {QStringLiteral("Up to date — tap to sync now"), QStringLiteral("cloud_done"), true};
 }
 
-HomeShellState::HomeShellState(QObject* parent) : QObject(parent) {}
+HomeShellState::HomeShellState(QObject* parent)
+    : QObject(parent), m_pending(new PendingOperationsState(this)) {}
 
 void HomeShellState::setApi(ApiClient* api) {
     m_api = api;
@@ -99,12 +117,14 @@ QString HomeShellState::title() const {
 
 QVariantList HomeShellState::destinations() const {
     QVariantList list;
-    for (const Area& area : areas) {
+    for (int index = 0; index < areaCount; ++index) {
+        const Area& area = areas[index];
         list.append(
             QVariantMap{{QStringLiteral("label"), QString::fromUtf8(area.label)},
                         {QStringLiteral("icon"), QString::fromLatin1(area.icon)},
                         {QStringLiteral("selectedIcon"), QString::fromLatin1(area.selectedIcon)},
-                        {QStringLiteral("title"), QString::fromUtf8(area.title)}});
+                        {QStringLiteral("title"), QString::fromUtf8(area.title)},
+                        {QStringLiteral("shortcut"), areaShortcut(index)}});
     }
     return list;
 }
@@ -112,11 +132,33 @@ QVariantList HomeShellState::destinations() const {
 QVariantList HomeShellState::menuEntries() const {
     QVariantList list;
     for (const MenuEntry& entry : menu) {
-        list.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(entry.value)},
-                                {QStringLiteral("icon"), QString::fromLatin1(entry.icon)},
-                                {QStringLiteral("label"), QString::fromUtf8(entry.label)}});
+        list.append(QVariantMap{
+            {QStringLiteral("value"), QString::fromLatin1(entry.value)},
+            {QStringLiteral("icon"), QString::fromLatin1(entry.icon)},
+            {QStringLiteral("label"), QString::fromUtf8(entry.label)},
+            {QStringLiteral("counted"), QLatin1String(entry.value) == QLatin1String("pending")}});
     }
     return list;
+}
+
+QVariantList HomeShellState::keyboardShortcuts() const {
+    QVariantList list;
+    for (const KeyboardShortcut& shortcut : counterShortcuts) {
+        list.append(QVariantMap{{QStringLiteral("keys"), QString::fromLatin1(shortcut.keys)},
+                                {QStringLiteral("action"), QString::fromUtf8(shortcut.action)}});
+    }
+    for (int index = 0; index < areaCount; ++index) {
+        list.append(QVariantMap{{QStringLiteral("keys"), areaShortcut(index)},
+                                {QStringLiteral("action"), QString::fromUtf8(areas[index].label)}});
+    }
+    return list;
+}
+
+void HomeShellState::closeShortcuts() {
+    if (m_shortcutsOpen) {
+        m_shortcutsOpen = false;
+        emit shortcutsOpenChanged();
+    }
 }
 
 void HomeShellState::showSyncState(SyncState state) {
@@ -153,6 +195,7 @@ void HomeShellState::start() {
     // out before it existed and is not replayed; the run's outcome is heard.
     connect(m_sync, &SyncService::states, this, &HomeShellState::showSyncState,
             Qt::QueuedConnection);
+    m_pending->start(m_database, m_sync);
 }
 
 void HomeShellState::firstFrameShown() {
@@ -198,7 +241,14 @@ QCoro::Task<void> HomeShellState::syncNowAsync() {
 }
 
 void HomeShellState::chooseMenuEntry(const QString& value) {
-    if (value == QLatin1String("tour")) {
+    if (value == QLatin1String("pending")) {
+        m_pending->open();
+    } else if (value == QLatin1String("shortcuts")) {
+        if (!m_shortcutsOpen) {
+            m_shortcutsOpen = true;
+            emit shortcutsOpenChanged();
+        }
+    } else if (value == QLatin1String("tour")) {
         fireAndForget(showTourIfNeeded(true));
     } else if (value == QLatin1String("privacy") || value == QLatin1String("delete_account")) {
         const LegalPage page =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "pending_operations_state.h"
 #include "services/api_client.h"
 #include "services/app_update_service.h"
 #include "services/legal_links.h"
@@ -19,8 +20,9 @@
 #include <optional>
 #include <qqmlintegration.h>
 
-// The signed-in shell's state: the selected area, the sync status button, the menu, sign-out and
-// session expiry, the throttled update check with its dialog, and the welcome tour.
+// The signed-in shell's state: the selected area (also by Alt+1…4), the sync status button, the
+// menu, sign-out and session expiry, the throttled update check with its dialog, the welcome tour,
+// the keyboard shortcuts dialog and the operations waiting to sync.
 class HomeShellState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +36,9 @@ class HomeShellState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString title READ title NOTIFY currentIndexChanged)
     Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
     Q_PROPERTY(QVariantList menuEntries READ menuEntries CONSTANT)
+    Q_PROPERTY(QVariantList keyboardShortcuts READ keyboardShortcuts CONSTANT)
+    Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen NOTIFY shortcutsOpenChanged)
+    Q_PROPERTY(PendingOperationsState* pending READ pending CONSTANT)
     Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
     Q_PROPERTY(QString syncTooltip READ syncTooltip NOTIFY syncStateChanged)
     Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY syncStateChanged)
@@ -76,8 +81,15 @@ public:
     // The navigation bar, the dashboard's shortcuts and the tour select areas; nothing reloads.
     Q_INVOKABLE void setCurrentIndex(int index);
     QString title() const;
+    // Each {label, icon, selectedIcon, title, shortcut}; the shortcut ("Alt+1"…) selects the area.
     QVariantList destinations() const;
+    // Each {value, icon, label, counted}; `counted` marks the entry that shows the pending count.
     QVariantList menuEntries() const;
+    // What the keyboard shortcuts dialog lists, each {keys, action}.
+    QVariantList keyboardShortcuts() const;
+    bool shortcutsOpen() const { return m_shortcutsOpen; }
+    Q_INVOKABLE void closeShortcuts();
+    PendingOperationsState* pending() const { return m_pending; }
 
     SyncState syncState() const { return m_syncState; }
     QString syncIcon() const { return syncButtonLook(m_syncState).icon; }
@@ -103,7 +115,8 @@ public:
     // The sync status button.
     Q_INVOKABLE void syncNow();
     QCoro::Task<void> syncNowAsync();
-    // A menu entry by its value: "tour", "privacy", "delete_account" or "logout".
+    // A menu entry by its value: "pending", "shortcuts", "tour", "privacy", "delete_account" or
+    // "logout".
     Q_INVOKABLE void chooseMenuEntry(const QString& value);
     // Removes the stored token and returns to sign-in; never stays signed in on a store failure.
     Q_INVOKABLE void signOut();
@@ -130,6 +143,7 @@ signals:
     void firstFrameSeenChanged();
     void updateDialogChanged();
     void tourChanged();
+    void shortcutsOpenChanged();
     void logoutRequested();
 
 private:
@@ -152,4 +166,6 @@ private:
     UrlOpener m_opener = openInSystemBrowser;
     UpdateDialogState* m_updateDialog = nullptr;
     WelcomeTourState* m_tour = nullptr;
+    bool m_shortcutsOpen = false;
+    PendingOperationsState* m_pending;
 };

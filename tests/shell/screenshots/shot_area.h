@@ -66,6 +66,7 @@ std::unique_ptr<ShotArea> dashboardShots();
 std::unique_ptr<ShotArea> sellShots();
 std::unique_ptr<ShotArea> stockShots();
 std::unique_ptr<ShotArea> documentsShots();
+std::unique_ptr<ShotArea> pendingShots();
 
 // Shared by the areas.
 QPoint centreOf(QQuickItem* item);
