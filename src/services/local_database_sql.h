@@ -39,6 +39,9 @@ extern const std::array<const char*, 3> createTables;
 void prepareConnection(SqliteConnection& connection);
 
 SqlStatement activeProducts(const QString& search);
+// The active products whose barcode or sku is exactly `code` (case and blanks count), those with
+// the barcode first, then by name and id: the first row is what a scanned code stands for.
+SqlStatement activeProductsWithCode(const QString& code);
 // Every stored product whose id is one of `ids` (none for no ids).
 SqlStatement productsWithIds(const QStringList& ids);
 // Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).
@@ -58,7 +61,6 @@ SqlStatement pendingOperations(std::size_t limit);
 SqlStatement pendingOperationCount();
 SqlStatement markOperationFailed(const QString& operationId, const QString& error);
 SqlStatement removeOperation(const QString& operationId);
-
 
 // ISO 8601 in UTC: milliseconds always, microseconds only when not zero, then "Z"
 // (2024-05-01T09:30:00.125Z, 2024-05-01T09:30:00.125250Z).
