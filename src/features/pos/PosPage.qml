@@ -368,41 +368,45 @@ Item {
                         font.weight: Font.Black
                     }
                 }
-                AppTextField {
-                    id: cashField
-                    objectName: "cashReceivedField"
+                // The cash received and the change due: beside the total, or on a row of their own
+                // across the bar when the window is narrow.
+                RowLayout {
                     Layout.row: page.barInOneRow ? 0 : 1
                     Layout.column: page.barInOneRow ? 1 : 0
-                    Layout.preferredWidth: 180
-                    label: "Cash received"
-                    dense: true
-                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: screenState.cashReceived
-                    Accessible.role: Accessible.EditableText
-                    Accessible.name: label
-                    onTextEdited: screenState.cashReceived = text
-                }
-                AppText {
-                    objectName: "changeText"
-                    Layout.row: page.barInOneRow ? 0 : 1
-                    Layout.column: page.barInOneRow ? 2 : 1
-                    Layout.columnSpan: page.barInOneRow ? 1 : 3
-                    visible: text !== ""
-                    text: screenState.changeText
-                    textStyle: "titleMedium"
-                    font.weight: Font.Bold
-                    color: screenState.changeMissing ? AppTheme.light.error
-                                                     : AppTheme.light.primary
+                    Layout.columnSpan: page.barInOneRow ? 1 : 5
+                    spacing: 16
+
+                    AppTextField {
+                        id: cashField
+                        objectName: "cashReceivedField"
+                        Layout.preferredWidth: 180
+                        label: "Cash received"
+                        dense: true
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        text: screenState.cashReceived
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: label
+                        onTextEdited: screenState.cashReceived = text
+                    }
+                    AppText {
+                        objectName: "changeText"
+                        visible: text !== ""
+                        text: screenState.changeText
+                        textStyle: "titleMedium"
+                        font.weight: Font.Bold
+                        color: screenState.changeMissing ? AppTheme.light.error
+                                                         : AppTheme.light.primary
+                    }
                 }
                 Item {
                     Layout.row: 0
-                    Layout.column: 3
+                    Layout.column: 2
                     Layout.fillWidth: true
                 }
                 TonalButton {
                     objectName: "cartButton"
                     Layout.row: 0
-                    Layout.column: 4
+                    Layout.column: 3
                     visible: !page.wide
                     text: "Cart"
                     iconName: "shopping_cart"
@@ -412,7 +416,7 @@ Item {
                 FilledButton {
                     objectName: "checkoutButton"
                     Layout.row: 0
-                    Layout.column: 5
+                    Layout.column: 4
                     text: "Cash checkout"
                     iconName: "payment"
                     enabled: screenState.canCheckout
