@@ -242,8 +242,6 @@ Item {
                     hint: "Search product, SKU, or barcode"
                     leadingIcon: "search"
                     text: screenState.searchText
-                    Accessible.role: Accessible.EditableText
-                    Accessible.name: "Search products"
                     onTextEdited: screenState.searchText = text
                     onAccepted: {
                         screenState.acceptSearch()
@@ -384,8 +382,6 @@ Item {
                         dense: true
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: screenState.cashReceived
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: label
                         onTextEdited: screenState.cashReceived = text
                     }
                     AppText {
