@@ -1,7 +1,8 @@
 // Sell area figures at 50,000 active products, each beside a raw SQLite baseline measured in the
-// same run: reading the product list, a checkout until the model shows the lowered stock, and the
-// durable write of a 20-line sale.
+// same run: reading the product list, a checkout until the model shows the lowered stock, the
+// durable write of a 20-line sale, and the look-up of a scanned code.
 #include "bench_support.h"
+#include "core/snack_bar.h"
 #include "features/pos/cash_sale.h"
 #include "features/pos/pos_page_state.h"
 #include "run_task.h"
@@ -103,6 +104,27 @@ void rawSale(sqlite3* db, const std::vector<cashsale::Line>& lines) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// The look-up of a scanned code as the app's statement does it, every column of the row read.
+size_t rawCodeLookup(sqlite3* db, const std::string& code) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM products WHERE is_active = 1 AND (barcode = ? OR sku = ?) "
+                       "ORDER BY barcode IS NOT ?, name, id LIMIT 1",
+                       -1, &statement, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        sqlite3_bind_text(statement, i, code.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < 11; ++c) {
+            sqlite3_column_text(statement, c);
+            bytes += size_t(sqlite3_column_bytes(statement, c));
+        }
+    }
+    sqlite3_finalize(statement);
+    return bytes;
+}
+
 void report(const char* what, double figure, double baseline, const char* goal) {
     std::printf("%-58s %8.2f ms   raw SQLite %8.2f ms   ratio %5.2f   goal %s\n", what, figure,
                 baseline, figure / baseline, goal);
@@ -195,5 +217,39 @@ int main(int argc, char** argv) {
             cashsale::batch(id, twentyLines(round++), std::chrono::system_clock::now())));
     });
     report("20-line checkout written (one transaction, durable)", write, rawWrite, "<= 10 ms");
+
+    // 4. A scanned code looked up (no index on barcode or sku: a scan of the table), for a
+    // barcode, a SKU and an unknown code; raw and app look-ups alternate.
+    struct Code {
+        const char* what;
+        std::string code;
+    };
+    const std::vector<Code> codes = {
+        {"scanned barcode looked up (productWithCode)", std::to_string(600000000000LL + 31337)},
+        {"scanned SKU looked up (productWithCode)", "SKU-40001"},
+        {"unknown code looked up (productWithCode)", "0000000000000"}};
+    for (const Code& code : codes) {
+        const QString text = QString::fromStdString(code.code);
+        std::vector<double> rawTimes;
+        std::vector<double> appTimes;
+        bool found = false;
+        for (int run = 0; run < 31; ++run) {
+            rawTimes.push_back(medianMs(1, [&] { rawCodeLookup(raw.db, code.code); }));
+            appTimes.push_back(
+                medianMs(1, [&] { found = runTask(db.productWithCode(text)).has_value(); }));
+        }
+        std::sort(rawTimes.begin(), rawTimes.end());
+        std::sort(appTimes.begin(), appTimes.end());
+        report(code.what, appTimes[appTimes.size() / 2], rawTimes[rawTimes.size() / 2], "<= 20 ms");
+        std::printf("    found: %s\n", found ? "yes" : "no");
+    }
+    // The whole scan at the counter: look-up and one unit into the cart.
+    SnackBar::instance()->dismiss();
+    const double scan = medianMs(31, [&] {
+        runTask(state.scanAsync(QString::fromStdString(codes.front().code)));
+        state.lower(QStringLiteral("bench-31337"));
+    });
+    std::printf("%-58s %8.2f ms   goal <= 20 ms\n", "scan to the unit in the cart (PosPageState)",
+                scan);
     return 0;
 }

@@ -14,6 +14,10 @@ T.Popup {
     property string accessibleName
 
     readonly property real _dragOffset: Math.max(0, sheetBackground.drag.translation.y)
+    // How far the sheet is still below its place, as a share of its height: 1 hidden, 0 risen.
+    // The transitions move this share rather than `y`, so a sheet whose content is laid out
+    // while it rises (and grows) still ends on the bottom edge.
+    property real _lowered: 0
 
     parent: T.Overlay.overlay
     modal: true
@@ -22,16 +26,16 @@ T.Popup {
     width: parent ? Math.min(parent.width, maxWidth) : maxWidth
     x: parent ? (parent.width - width) / 2 : 0
     height: parent ? Math.min(implicitHeight, parent.height * maxHeightFraction) : implicitHeight
-    y: parent ? parent.height - height + _dragOffset : 0
+    y: parent ? parent.height - height * (1 - _lowered) + _dragOffset : 0
     padding: 0
     topPadding: sheetBackground.handleStripHeight
     implicitHeight: topPadding + body.childrenRect.height + 16
 
     enter: Transition {
-        NumberAnimation { property: "y"; from: control.parent.height; to: control.parent.height - control.height; duration: 250; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "_lowered"; from: 1; to: 0; duration: 250; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "y"; to: control.parent.height; duration: 200; easing.type: Easing.InCubic }
+        NumberAnimation { property: "_lowered"; to: 1; duration: 200; easing.type: Easing.InCubic }
     }
 
     background: SheetBackground {

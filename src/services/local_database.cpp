@@ -55,6 +55,14 @@ QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRows(const QString& s
     co_return co_await m_worker->run(std::move(job));
 }
 
+QCoro::Task<std::optional<ProductRow>> LocalDatabase::productWithCode(const QString& code) {
+    auto job = [statement = localsql::activeProductsWithCode(code)](SqliteConnection& db) {
+        std::vector<ProductRow> rows = localsql::readProductRows(db, statement);
+        return rows.empty() ? std::nullopt : std::optional<ProductRow>(std::move(rows.front()));
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
 QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRowsWithIds(const QStringList& ids) {
     // SQLite takes at most 32766 parameters in one statement; a stocktake recorded offline can
     // name more products than that.

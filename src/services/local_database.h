@@ -56,6 +56,9 @@ public:
     QCoro::Task<std::vector<Json>> products(const QString& search = {});
     // The same rows and order as `products`, read straight into typed rows (the lists use this).
     QCoro::Task<std::vector<ProductRow>> productRows(const QString& search = {});
+    // The active product a scanned code stands for: the one whose barcode is exactly `code`, else
+    // the one whose sku is (the first by name where several share it); nothing when none does.
+    QCoro::Task<std::optional<ProductRow>> productWithCode(const QString& code);
     // The stored rows of these products, active or not, typed; unknown ids are left out. Any
     // number of ids: they are looked up a few hundred per statement.
     QCoro::Task<std::vector<ProductRow>> productRowsWithIds(const QStringList& ids);

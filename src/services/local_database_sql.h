@@ -40,6 +40,9 @@ extern const std::array<const char*, 3> createTables;
 void prepareConnection(SqliteConnection& connection);
 
 SqlStatement activeProducts(const QString& search);
+// The active products whose barcode or sku is exactly `code` (case and blanks count), those with
+// the barcode first, then by name and id: the first row is what a scanned code stands for.
+SqlStatement activeProductsWithCode(const QString& code);
 // Every stored product whose id is one of `ids` (none for no ids).
 SqlStatement productsWithIds(const QStringList& ids);
 // Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).

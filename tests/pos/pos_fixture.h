@@ -30,6 +30,14 @@ struct PosFixture {
                     {"updated_at", "2024-05-01T09:30:00Z"}};
     }
 
+    // The same with a barcode.
+    static Json product(const std::string& id, const std::string& name, double price, double stock,
+                        const std::string& barcode) {
+        Json p = product(id, name, price, stock);
+        p["barcode"] = barcode;
+        return p;
+    }
+
     PosFixture(std::initializer_list<Json> products)
         : PosFixture(std::vector<Json>(products.begin(), products.end())) {}
     explicit PosFixture(const std::vector<Json>& products) : database(folder.path()) {
@@ -60,6 +68,12 @@ struct PosFixture {
     }
     Json stored(const std::string& id) {
         return query("SELECT * FROM products WHERE id = '" + id + "'").front();
+    }
+    // The payload of the one queued operation.
+    Json queuedPayload() {
+        const auto outbox = query("SELECT payload_json FROM outbox");
+        return outbox.size() == 1 ? Json::parse(outbox.front()["payload_json"].get<std::string>())
+                                  : Json();
     }
 
     QTemporaryDir folder;

@@ -1,5 +1,6 @@
 // The Sell area's state on a real database file: which taps count, the bar's texts, the sale as it
-// is stored (payload and stock), and a checkout that is whole or absent.
+// is stored (payload and stock), a checkout that is whole or absent, the cart's edits, scanned
+// codes, the counter's search and the change due.
 #include "../database/json_qtest.h"
 #include "core/snack_bar.h"
 #include "pos_fixture.h"
@@ -232,6 +233,220 @@ private slots:
         QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
         QCOMPARE(f.stored("p")["stock_quantity"], 4.0);
         QVERIFY(f.state.addToCart("p"));
+    }
+
+    // Lower, raise, remove and lower to nothing; the raise keeps to the stock. The lines show
+    // what the cart holds in the order it was filled, and the sale recorded afterwards is exactly
+    // that cart, its items in list order (key order and types as stored).
+    void cartEdits() {
+        PosFixture f({PosFixture::product("a", "Apples", 1000, 2),
+                      PosFixture::product("b", "Bread", 2500.5, 10),
+                      PosFixture::product("c", "Cheese", 3000, 5)});
+        f.tap("b", 3);
+        f.tap("c", 2);
+        f.tap("a");
+        QVERIFY(f.state.raise("a"));
+        QVERIFY(!f.state.raise("a")); // stock 2
+        QVERIFY(f.state.lower("b"));
+        QVERIFY(f.state.remove("c"));
+        QVERIFY(!f.state.remove("c"));
+        QVERIFY(!f.state.lower("c"));
+
+        auto lineTexts = [&f] {
+            QStringList texts;
+            for (const QVariant& line : f.state.cartLines()) {
+                const QVariantMap m = line.toMap();
+                texts << QStringLiteral("%1 %2 x%3 = %4 %5")
+                             .arg(m["productId"].toString(), m["name"].toString(),
+                                  m["quantityText"].toString(), m["amountText"].toString(),
+                                  m["canRaise"].toBool() ? "+" : "-");
+            }
+            return texts;
+        };
+        QCOMPARE(lineTexts(), (QStringList{"b Bread x2 = 5001 +", "a Apples x2 = 2000 -"}));
+        QCOMPARE(f.state.unitsText(), QStringLiteral("4 items"));
+        QCOMPARE(f.state.totalText(), QStringLiteral("7001"));
+
+        // Lowered to nothing, the product leaves the cart and its tile takes taps again.
+        QVERIFY(f.state.lower("a"));
+        QVERIFY(f.state.lower("a"));
+        QCOMPARE(f.state.cart().quantity("a"), 0.0);
+        QVERIFY(!f.state.cartMap().contains("a"));
+        QCOMPARE(lineTexts(), (QStringList{"b Bread x2 = 5001 +"}));
+        QVERIFY(f.state.canAdd("a"));
+        f.tap("a");
+
+        runTask(f.state.checkoutAsync());
+        const QString payload = QString::fromStdString(
+            f.query("SELECT payload_json FROM outbox").front()["payload_json"].get<std::string>());
+        QVERIFY2(payload.contains(
+                     "\"items\":[{\"product_id\":\"a\",\"quantity\":1.0,\"unit_price\":1000.0},"
+                     "{\"product_id\":\"b\",\"quantity\":2.0,\"unit_price\":2500.5}],"
+                     "\"discount\":0,\"payment_method\":\"cash\","),
+                 qPrintable(payload));
+        QCOMPARE(f.stored("b")["stock_quantity"], 8.0);
+        QCOMPARE(f.stored("c")["stock_quantity"], 5.0);
+        QVERIFY(f.state.cartLines().isEmpty());
+    }
+
+    // Edits wait while a sale is written: the cart is emptied once the write is done.
+    void noEditsWhileWriting() {
+        PosFixture f({PosFixture::product("p", "Milk", 1500, 5)});
+        f.tap("p", 2);
+        f.state.checkout();
+        QVERIFY(!f.state.lower("p"));
+        QVERIFY(!f.state.remove("p"));
+        QVERIFY(!f.state.raise("p"));
+        QTRY_VERIFY(!f.state.checkingOut());
+        QCOMPARE(f.stored("p")["stock_quantity"], 3.0);
+    }
+
+    // A code is the barcode exactly, else the SKU exactly, of an active product; one unit is
+    // added under the stock rule; anything else is an unknown code.
+    void scannedCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("added"); // product id, or "" for the unknown-code message
+        QTest::newRow("barcode") << "6001"
+                                 << "b";
+        QTest::newRow("sku") << "SKU-m"
+                             << "m";
+        QTest::newRow("barcode before another's sku") << "SHARED"
+                                                      << "s2";
+        QTest::newRow("case counts") << "sku-m"
+                                     << "";
+        QTest::newRow("no partial match") << "600"
+                                          << "";
+        QTest::newRow("blanks count") << " 6001"
+                                      << "";
+        QTest::newRow("inactive product") << "SKU-x"
+                                          << "";
+        QTest::newRow("stock 0: nothing, no message") << "SKU-z"
+                                                      << "-";
+    }
+
+    void scannedCodes() {
+        QFETCH(QString, code);
+        QFETCH(QString, added);
+        Json inactive = PosFixture::product("x", "Old jam", 900, 5);
+        inactive["is_active"] = false;
+        Json shared = PosFixture::product("s1", "Aaa first by name", 100, 5);
+        shared["sku"] = "SHARED";
+        PosFixture f({PosFixture::product("b", "Bread", 2500, 5, "6001"),
+                      PosFixture::product("m", "Milk", 1500, 5), inactive, shared,
+                      PosFixture::product("s2", "Zzz last by name", 200, 5, "SHARED"),
+                      PosFixture::product("z", "Sold out", 300, 0)});
+        SnackBar::instance()->dismiss();
+        runTask(f.state.scanAsync(code));
+        if (added.isEmpty()) {
+            QVERIFY(f.state.cart().isEmpty());
+            QCOMPARE(SnackBar::instance()->text(), "No product with code " + code);
+            QVERIFY(SnackBar::instance()->shown());
+        } else if (added == "-") {
+            QVERIFY(f.state.cart().isEmpty());
+            QVERIFY(!SnackBar::instance()->shown());
+        } else {
+            QCOMPARE(f.state.cart().entries().size(), size_t(1));
+            QCOMPARE(f.state.cart().quantity(added), 1.0);
+            QVERIFY(!SnackBar::instance()->shown());
+        }
+    }
+
+    // Scans stop at the stock like taps; a product stored after the list was read (a pull) is
+    // read in and added.
+    void scansKeepToTheStock() {
+        PosFixture f({PosFixture::product("b", "Bread", 2500, 2, "6001")});
+        for (int i = 0; i < 3; ++i) {
+            runTask(f.state.scanAsync("6001"));
+        }
+        QCOMPARE(f.state.cart().quantity("b"), 2.0);
+
+        runTask(f.database.upsertProduct(PosFixture::product("n", "New tea", 800, 4, "7002")));
+        runTask(f.state.scanAsync("7002"));
+        QCOMPARE(f.state.cart().quantity("n"), 1.0);
+        QCOMPARE(f.state.total(), 5800.0);
+    }
+
+    // The search narrows the tiles (name, SKU or barcode, as in the stock list) and leaves the
+    // cart, its total and the sale alone; Enter adds the only match; a checkout's reload keeps
+    // the search and shows the lowered stock among the matches.
+    void search() {
+        PosFixture f({PosFixture::product("a", "Apples", 1000, 5),
+                      PosFixture::product("b", "Brown bread", 2500, 5, "6001"),
+                      PosFixture::product("c", "White bread", 2000, 5)});
+        f.tap("a");
+        auto shownIds = [&f] {
+            QStringList ids;
+            for (int i = 0; i < f.state.tiles()->count(); ++i) {
+                ids << f.state.tiles()->at(i).id;
+            }
+            return ids;
+        };
+        f.state.setSearchText("BREAD");
+        QTRY_COMPARE(shownIds(), (QStringList{"b", "c"}));
+        f.state.acceptSearch(); // two matches: nothing
+        QCOMPARE(f.state.unitsText(), QStringLiteral("1 items"));
+        QCOMPARE(f.state.total(), 1000.0);
+
+        for (const char* text : {"600", "SKU-c"}) {
+            f.state.setSearchText(QString::fromLatin1(text));
+            f.state.acceptSearch(); // before the matches are read: added once they are
+            QTRY_COMPARE(f.state.cart().entries().size(), size_t(2));
+            f.state.remove(f.state.cart().entries().back().productId);
+        }
+        f.state.setSearchText("white");
+        QTRY_COMPARE(shownIds(), (QStringList{"c"}));
+        f.state.acceptSearch();
+        QTRY_COMPARE(f.state.cart().quantity("c"), 1.0);
+
+        runTask(f.state.checkoutAsync());
+        QCOMPARE(f.state.searchText(), QStringLiteral("white"));
+        QCOMPARE(shownIds(), (QStringList{"c"}));
+        QCOMPARE(f.state.tiles()->at(0).stockQuantity, 4.0);
+        QCOMPARE(f.queuedPayload()["items"].size(), size_t(2)); // apples and white bread
+
+        f.state.clearSearch();
+        QCOMPARE(shownIds(), (QStringList{"a", "b", "c"}));
+    }
+
+    // "Cash received" against the total as the bar shows it; nothing for a blank or a text that
+    // is no number; emptied with the cart.
+    void changeDue_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("exact") << 12000.0 << "12000"
+                               << "Change 0" << false;
+        QTest::newRow("more") << 12000.0 << " 20000 "
+                              << "Change 8000" << false;
+        QTest::newRow("less") << 12000.0 << "10000"
+                              << "Missing 2000" << true;
+        QTest::newRow("total 12500.5 shows 12501") << 12500.5 << "13000"
+                                                   << "Change 499" << false;
+        QTest::newRow("decimal cash") << 1000.0 << "1000.4"
+                                      << "Change 0" << false;
+        QTest::newRow("not a number") << 12000.0 << "12,000"
+                                      << "" << false;
+        QTest::newRow("letters") << 12000.0 << "abc"
+                                 << "" << false;
+        QTest::newRow("empty") << 12000.0 << ""
+                               << "" << false;
+    }
+
+    void changeDue() {
+        QFETCH(double, price);
+        QFETCH(QString, received);
+        QFETCH(QString, shown);
+        QFETCH(bool, missing);
+        PosFixture f({PosFixture::product("p", "Rice 5 kg", price, 10)});
+        f.tap("p");
+        f.state.setCashReceived(received);
+        QCOMPARE(f.state.changeText(), shown);
+        QCOMPARE(f.state.changeMissing(), missing);
+        runTask(f.state.checkoutAsync());
+        QCOMPARE(f.state.cashReceived(), QString());
+        QCOMPARE(f.state.changeText(), QString());
+        QCOMPARE(f.queuedPayload().dump().find("received"), std::string::npos);
     }
 
     // The area goes away while its sale is written: the sale is stored whole, and nothing

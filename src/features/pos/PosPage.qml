@@ -3,14 +3,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ostrel
 
-// The Sell area: the active products as tiles in a virtualised grid (only visible tiles exist),
-// over a bar with the cart's units, its total and the cash checkout.
+// The Sell area: the counter's search over the active products shown as tiles in a virtualised
+// grid (only visible tiles exist), the cart's list beside the grid on wide windows (a sheet from
+// the bottom bar on narrow ones), and a bar with the cart's units, its total, the cash received
+// and the change due, and the cash checkout. A barcode scanner and the keys F2 / Ctrl+F (search)
+// and F9 / Ctrl+Enter (checkout) work while the area is shown.
 Item {
     id: page
 
     property LocalDatabase database
     property SyncService sync
     readonly property alias posState: screenState
+    readonly property bool wide: screenState.cartPanelBeside(width)
+    // Below this width the cash received and the change due take a row of their own.
+    readonly property bool barInOneRow: width >= 760
 
     PosPageState {
         id: screenState
@@ -19,6 +25,113 @@ Item {
         sync: page.sync
     }
     onVisibleChanged: if (visible) screenState.areaShown()
+    onWideChanged: if (wide) cartSheet.close()
+
+    BarcodeScanner {
+        area: page
+        enabled: page.visible
+        onScanned: code => screenState.scan(code)
+    }
+    Shortcut {
+        sequences: ["F2", "Ctrl+F"]
+        enabled: page.visible
+        onActivated: {
+            searchField.forceActiveFocus()
+            searchField.input.selectAll()
+        }
+    }
+    Shortcut {
+        sequences: ["F9", "Ctrl+Return", "Ctrl+Enter"]
+        enabled: page.visible
+        onActivated: screenState.checkout()
+    }
+
+    // One line of the cart: name and amount, then lower, quantity, raise and remove.
+    component CartLine: ColumnLayout {
+        id: line
+
+        required property var modelData
+        readonly property string productId: modelData.productId
+        readonly property string name: modelData.name
+
+        objectName: "cartLine_" + productId
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppText {
+                objectName: "lineName"
+                Layout.fillWidth: true
+                text: line.name
+                textStyle: "bodyLarge"
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            AppText {
+                objectName: "lineAmount"
+                text: line.modelData.amountText
+                textStyle: "titleMedium"
+                font.weight: Font.Bold
+                Accessible.name: "Amount " + text
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            IconButton {
+                objectName: "lowerButton"
+                iconName: "remove"
+                tooltip: "Lower quantity"
+                enabled: !screenState.checkingOut
+                Accessible.name: tooltip + ", " + line.name
+                onClicked: screenState.lower(line.productId)
+            }
+            AppText {
+                objectName: "lineQuantity"
+                Layout.minimumWidth: 28
+                horizontalAlignment: Text.AlignHCenter
+                text: line.modelData.quantityText
+                textStyle: "titleMedium"
+                Accessible.name: "Quantity " + text
+            }
+            IconButton {
+                objectName: "raiseButton"
+                iconName: "add"
+                tooltip: "Raise quantity"
+                enabled: !screenState.checkingOut && line.modelData.canRaise
+                Accessible.name: tooltip + ", " + line.name
+                onClicked: screenState.raise(line.productId)
+            }
+            Item { Layout.fillWidth: true }
+            IconButton {
+                objectName: "removeButton"
+                iconName: "delete_outline"
+                tooltip: "Remove from cart"
+                enabled: !screenState.checkingOut
+                Accessible.name: tooltip + ", " + line.name
+                onClicked: screenState.remove(line.productId)
+            }
+        }
+    }
+
+    // The cart's heading, and a word when it holds nothing.
+    component CartHeading: ColumnLayout {
+        spacing: 8
+
+        AppText {
+            text: "Cart"
+            textStyle: "titleLarge"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        AppText {
+            objectName: "emptyCartText"
+            visible: screenState.cartLines.length === 0
+            text: "The cart is empty."
+            color: AppTheme.light.onSurfaceVariant
+        }
+    }
 
     // One product: name, price and stock, and the cart quantity as a badge on a cart icon.
     component ProductTile: AppCard {
@@ -36,6 +149,10 @@ Item {
         interactive: takesTaps
         padding: 12
         onClicked: screenState.addToCart(productId)
+        Accessible.role: Accessible.Button
+        Accessible.name: name + ", Stock " + screenState.plainNumber(stockQuantity) + ", price "
+                         + screenState.plainNumber(sellingPrice)
+        Accessible.onPressAction: screenState.addToCart(productId)
 
         ColumnLayout {
             anchors.fill: parent
@@ -105,32 +222,108 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Item {
-            id: gridArea
+        RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property real innerWidth: width - 2 * 16
+            spacing: 0
 
-            GridView {
-                id: grid
-                objectName: "productGrid"
-                readonly property int columns: screenState.columnsFor(gridArea.innerWidth)
-                // Each cell is a tile and the 12-pixel gap after it; the last column's gap lies
-                // in the right margin. The half pixel keeps rounding from dropping a column.
-                x: 16
-                width: cellWidth * columns + 0.5
-                height: parent.height
-                topMargin: 16
-                bottomMargin: 16 - 12
-                cellWidth: screenState.cellWidthFor(gridArea.innerWidth)
-                cellHeight: 145 + 12
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: screenState.products
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ProductTile {
-                    width: grid.cellWidth - 12
-                    height: 145
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                AppTextField {
+                    id: searchField
+                    objectName: "searchField"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 16
+                    hint: "Search product, SKU, or barcode"
+                    leadingIcon: "search"
+                    text: screenState.searchText
+                    onTextEdited: screenState.searchText = text
+                    onAccepted: {
+                        screenState.acceptSearch()
+                        // The next text typed replaces this one.
+                        searchField.input.selectAll()
+                    }
+                    Keys.onEscapePressed: screenState.clearSearch()
+                    trailing: IconButton {
+                        objectName: "clearSearchButton"
+                        visible: searchField.text.length > 0
+                        iconName: "close"
+                        tooltip: "Clear search"
+                        Accessible.name: tooltip
+                        onClicked: screenState.clearSearch()
+                    }
+                }
+
+                Item {
+                    id: gridArea
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    readonly property real innerWidth: width - 2 * 16
+
+                    GridView {
+                        id: grid
+                        objectName: "productGrid"
+                        readonly property int columns: screenState.columnsFor(gridArea.innerWidth)
+                        // Each cell is a tile and the 12-pixel gap after it; the last column's
+                        // gap lies in the right margin. The half pixel keeps rounding from
+                        // dropping a column.
+                        x: 16
+                        width: cellWidth * columns + 0.5
+                        height: parent.height
+                        topMargin: 16
+                        bottomMargin: 16 - 12
+                        cellWidth: screenState.cellWidthFor(gridArea.innerWidth)
+                        cellHeight: 145 + 12
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: screenState.tiles
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: ProductTile {
+                            width: grid.cellWidth - 12
+                            height: 145
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                visible: page.wide
+                Layout.fillHeight: true
+                implicitWidth: 1
+                color: AppTheme.light.outlineVariant
+            }
+
+            Rectangle {
+                objectName: "cartPanel"
+                visible: page.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: 320
+                color: AppTheme.light.cardColor
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 8
+
+                    CartHeading {}
+                    ListView {
+                        objectName: "cartLines"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        spacing: 12
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: screenState.cartLines
+                        delegate: CartLine { width: ListView.view.width }
+                        ScrollBar.vertical: ScrollBar {}
+                        // The newest line is the one just added: keep it in view.
+                        onCountChanged: positionViewAtEnd()
+                    }
                 }
             }
         }
@@ -146,16 +339,19 @@ Item {
             implicitHeight: bar.implicitHeight + 24
             color: AppTheme.light.cardColor
 
-            RowLayout {
+            GridLayout {
                 id: bar
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 anchors.topMargin: 12
                 anchors.bottomMargin: 12
-                spacing: 16
+                columnSpacing: 16
+                rowSpacing: 8
 
                 ColumnLayout {
+                    Layout.row: 0
+                    Layout.column: 0
                     spacing: 0
                     AppText {
                         objectName: "unitsText"
@@ -170,14 +366,78 @@ Item {
                         font.weight: Font.Black
                     }
                 }
-                Item { Layout.fillWidth: true }
+                // The cash received and the change due: beside the total, or on a row of their own
+                // across the bar when the window is narrow.
+                RowLayout {
+                    Layout.row: page.barInOneRow ? 0 : 1
+                    Layout.column: page.barInOneRow ? 1 : 0
+                    Layout.columnSpan: page.barInOneRow ? 1 : 5
+                    spacing: 16
+
+                    AppTextField {
+                        id: cashField
+                        objectName: "cashReceivedField"
+                        Layout.preferredWidth: 180
+                        label: "Cash received"
+                        dense: true
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        text: screenState.cashReceived
+                        onTextEdited: screenState.cashReceived = text
+                    }
+                    AppText {
+                        objectName: "changeText"
+                        visible: text !== ""
+                        text: screenState.changeText
+                        textStyle: "titleMedium"
+                        font.weight: Font.Bold
+                        color: screenState.changeMissing ? AppTheme.light.error
+                                                         : AppTheme.light.primary
+                    }
+                }
+                Item {
+                    Layout.row: 0
+                    Layout.column: 2
+                    Layout.fillWidth: true
+                }
+                TonalButton {
+                    objectName: "cartButton"
+                    Layout.row: 0
+                    Layout.column: 3
+                    visible: !page.wide
+                    text: "Cart"
+                    iconName: "shopping_cart"
+                    Accessible.name: "Cart, " + screenState.unitsText
+                    onClicked: cartSheet.open()
+                }
                 FilledButton {
                     objectName: "checkoutButton"
+                    Layout.row: 0
+                    Layout.column: 4
                     text: "Cash checkout"
                     iconName: "payment"
                     enabled: screenState.canCheckout
+                    Accessible.name: text
                     onClicked: screenState.checkout()
                 }
+            }
+        }
+    }
+
+    // The cart on narrow windows: the same lines in a sheet from the bottom, which scrolls when
+    // they do not fit. Every line exists at once, so the sheet knows its height before it rises.
+    BottomSheet {
+        id: cartSheet
+        objectName: "cartSheet"
+
+        ColumnLayout {
+            x: 24
+            width: parent.width - 48
+            spacing: 12
+
+            CartHeading {}
+            Repeater {
+                model: screenState.cartLines
+                delegate: CartLine { Layout.fillWidth: true }
             }
         }
     }

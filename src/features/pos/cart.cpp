@@ -25,6 +25,29 @@ void Cart::addOne(const QString& productId) {
     }
 }
 
+bool Cart::removeOne(const QString& productId) {
+    const auto it = findEntry(m_entries, productId);
+    if (it == m_entries.end()) {
+        return false;
+    }
+    // Below one unit the product is no longer in the cart (a fractional quantity never arises,
+    // but it must not linger as a line of nothing).
+    it->quantity -= 1;
+    if (it->quantity < 1) {
+        m_entries.erase(it);
+    }
+    return true;
+}
+
+bool Cart::remove(const QString& productId) {
+    const auto it = findEntry(m_entries, productId);
+    if (it == m_entries.end()) {
+        return false;
+    }
+    m_entries.erase(it);
+    return true;
+}
+
 double Cart::units() const {
     double units = 0;
     for (const Entry& entry : m_entries) {

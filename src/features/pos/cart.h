@@ -4,8 +4,9 @@
 #include <vector>
 
 // The point of sale's cart: how many units of each product, keyed by product id, in the order the
-// products were first added. A product is in the cart only with at least one unit; quantities only
-// grow, one whole unit at a time, until the cart is emptied by a checkout.
+// products were first added. A product is in the cart only with at least one unit; quantities
+// change one whole unit at a time (a tap, a scan, the cart's raise and lower), and a product
+// lowered to nothing leaves the cart.
 class Cart {
 public:
     struct Entry {
@@ -16,6 +17,10 @@ public:
     // The product's quantity, 0 when it is not in the cart.
     double quantity(const QString& productId) const;
     void addOne(const QString& productId);
+    // One unit less; the product leaves the cart when none is left. False when it was not in it.
+    bool removeOne(const QString& productId);
+    // The product leaves the cart whatever its quantity. False when it was not in it.
+    bool remove(const QString& productId);
     void clear() { m_entries.clear(); }
     bool isEmpty() const { return m_entries.empty(); }
     // The sum of all quantities.

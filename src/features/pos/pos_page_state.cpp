@@ -1,5 +1,6 @@
 #include "pos_page_state.h"
 
+#include "change_due.h"
 #include "core/number_text.h"
 #include "core/snack_bar.h"
 #include "services/fire_and_forget.h"
@@ -81,6 +82,131 @@ QCoro::Task<void> PosPageState::load() {
     m_products.setRows(std::move(*rows));
     // Prices may have moved, and the total follows the listed products.
     cartUpdated();
+    // The search stays: its matches are read again too (a checkout's reload keeps it).
+    co_await readMatches();
+}
+
+void PosPageState::setSearchText(const QString& text) {
+    if (text == m_searchText) {
+        return;
+    }
+    m_searchText = text;
+    m_addSoleMatchWhenRead = false;
+    emit searchTextChanged();
+    if (text.trimmed().isEmpty()) {
+        m_matchesFor.clear();
+        showMatches(false);
+    } else {
+        fireAndForget(readMatches());
+    }
+}
+
+QCoro::Task<void> PosPageState::readMatches() {
+    const QString search = m_searchText.trimmed();
+    if (search.isEmpty() || !m_database) {
+        m_matchesFor.clear();
+        showMatches(false);
+        co_return;
+    }
+    QPointer<PosPageState> self(this);
+    std::vector<ProductRow> rows = co_await m_database->productRows(search);
+    // Reads complete in the order they were asked for: a text typed since reads its own.
+    if (!self || m_searchText.trimmed() != search) {
+        co_return;
+    }
+    m_matches.setRows(std::move(rows));
+    m_matchesFor = search;
+    showMatches(true);
+    if (m_addSoleMatchWhenRead) {
+        m_addSoleMatchWhenRead = false;
+        addSoleMatch();
+    }
+}
+
+void PosPageState::showMatches(bool show) {
+    if (m_showMatches != show) {
+        m_showMatches = show;
+        emit tilesChanged();
+    }
+}
+
+void PosPageState::acceptSearch() {
+    const QString search = m_searchText.trimmed();
+    if (search.isEmpty()) {
+        return;
+    }
+    if (m_matchesFor == search) {
+        addSoleMatch();
+    } else {
+        m_addSoleMatchWhenRead = true;
+    }
+}
+
+void PosPageState::addSoleMatch() {
+    if (m_matches.count() == 1) {
+        addToCart(m_matches.at(0).id);
+    }
+}
+
+void PosPageState::scan(const QString& code) {
+    fireAndForget(scanAsync(code));
+}
+
+QCoro::Task<void> PosPageState::scanAsync(const QString& code) {
+    const QString scanned = code;
+    if (!m_database) {
+        co_return;
+    }
+    QPointer<PosPageState> self(this);
+    const std::optional<ProductRow> product = co_await m_database->productWithCode(scanned);
+    if (!self) {
+        co_return;
+    }
+    if (!product) {
+        SnackBar::instance()->show(QString::fromLatin1(unknownCodeMessage) + scanned);
+        co_return;
+    }
+    if (rowOf(product->id) < 0) {
+        // Stored since the list was last read (a synchronisation brought it in): read the list
+        // first, so the unit is counted and priced like a tapped one.
+        co_await load();
+        if (!self) {
+            co_return;
+        }
+    }
+    addToCart(product->id);
+}
+
+bool PosPageState::lower(const QString& productId) {
+    if (m_checkingOut || !m_cart.removeOne(productId)) {
+        return false;
+    }
+    cartUpdated();
+    return true;
+}
+
+bool PosPageState::remove(const QString& productId) {
+    if (m_checkingOut || !m_cart.remove(productId)) {
+        return false;
+    }
+    cartUpdated();
+    return true;
+}
+
+void PosPageState::setCashReceived(const QString& text) {
+    if (text != m_cashReceived) {
+        m_cashReceived = text;
+        emit cashReceivedChanged();
+        emit changeChanged();
+    }
+}
+
+QString PosPageState::changeText() const {
+    return m_cart.isEmpty() ? QString() : changedue::text(m_cashReceived, m_total);
+}
+
+bool PosPageState::changeMissing() const {
+    return changeText().startsWith(QLatin1String(changedue::missingPrefix));
 }
 
 QCoro::Task<void> PosPageState::showStoredRows(const std::vector<cashsale::Line>& lines) {
@@ -94,6 +220,10 @@ QCoro::Task<void> PosPageState::showStoredRows(const std::vector<cashsale::Line>
         co_return;
     }
     for (ProductRow& row : rows) {
+        const int match = m_matches.indexOfId(row.id);
+        if (match >= 0) {
+            m_matches.replaceRow(match, row);
+        }
         const int at = rowOf(row.id);
         if (at >= 0) {
             m_products.replaceRow(at, std::move(row));
@@ -158,11 +288,33 @@ void PosPageState::cartUpdated() {
     }
     m_total = total;
     m_cartMap.clear();
+    m_cartLines.clear();
     for (const Cart::Entry& entry : m_cart.entries()) {
         m_cartMap.insert(entry.productId, entry.quantity);
+        m_cartLines.append(cartLine(entry));
+    }
+    // The cash received belongs to this cart: an emptied cart (a checkout, the last line
+    // removed) starts without it.
+    if (m_cart.isEmpty() && !m_cashReceived.isEmpty()) {
+        m_cashReceived.clear();
+        emit cashReceivedChanged();
     }
     emit cartChanged();
     emit canCheckoutChanged();
+    emit changeChanged();
+}
+
+QVariantMap PosPageState::cartLine(const Cart::Entry& entry) const {
+    // Priced like the total: from the listed product; one that left the list counts nothing.
+    const int row = rowOf(entry.productId);
+    const ProductRow* product = row >= 0 ? &m_products.at(row) : nullptr;
+    return {{QStringLiteral("productId"), entry.productId},
+            {QStringLiteral("name"), product ? product->name : QString::fromLatin1(unlistedName)},
+            {QStringLiteral("quantityText"), numbertext::wholeNumberText(entry.quantity)},
+            {QStringLiteral("amountText"),
+             numbertext::wholeNumberText(product ? entry.quantity * product->sellingPrice : 0)},
+            {QStringLiteral("canRaise"),
+             product != nullptr && takesTaps(product->stockQuantity, entry.quantity)}};
 }
 
 void PosPageState::setCheckingOut(bool checkingOut) {

@@ -10,14 +10,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QVariantList>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
 
-// The Sell area's state: the active products as last read, the cart, its value, and the cash
-// checkout that records the cart as one sale in the outbox and lowers the local stock, so selling
-// works without a connection. The shell makes it once and keeps it while the user switches
-// areas; the cart lives as long as the shell.
+// The Sell area's state: the active products as last read, the counter's search over them, the
+// cart (filled by taps, scans and the search, fixed in the cart's list), its value and the change
+// due, and the cash checkout that records the cart as one sale in the outbox and lowers the local
+// stock, so selling works without a connection. The shell makes it once and keeps it while the
+// user switches areas; the cart lives as long as the shell.
 class PosPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +27,17 @@ class PosPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
     Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
     Q_PROPERTY(ProductListModel* products READ products CONSTANT)
+    // What the grid shows: the products matching the search, or all of them without one.
+    Q_PROPERTY(ProductListModel* tiles READ tiles NOTIFY tilesChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // The cart's lines for its list, in the order they were first added: maps with productId,
+    // name, quantityText, amountText and canRaise (the stock rule).
+    Q_PROPERTY(QVariantList cartLines READ cartLines NOTIFY cartChanged)
+    Q_PROPERTY(
+        QString cashReceived READ cashReceived WRITE setCashReceived NOTIFY cashReceivedChanged)
+    Q_PROPERTY(QString changeText READ changeText NOTIFY changeChanged)
+    // Whether the change text says what is missing (the cash is less than the total).
+    Q_PROPERTY(bool changeMissing READ changeMissing NOTIFY changeChanged)
     // Product id -> quantity, for the tiles' badges.
     Q_PROPERTY(QVariantMap cart READ cartMap NOTIFY cartChanged)
     Q_PROPERTY(double total READ total NOTIFY cartChanged)
@@ -35,6 +48,13 @@ class PosPageState : public QObject, public QQmlParserStatus {
 
 public:
     static constexpr const char* savedMessage = "Sale saved. It will sync automatically.";
+    static constexpr const char* unknownCodeMessage = "No product with code ";
+    // A cart line whose product left the list since it was added (a pull deactivated it).
+    static constexpr const char* unlistedName = "Product no longer for sale";
+    // From this width on the cart's list stands beside the grid, this wide; below it the cart
+    // opens as a sheet from the bottom bar.
+    static constexpr double cartPanelBreakpoint = 840;
+    static constexpr double cartPanelWidth = 320;
     // The grid: a tile of at most 220 plus a 12-pixel gap per column, 145 high, 16 of margin.
     static constexpr double columnExtent = 232;
     static constexpr double tileGap = 12;
@@ -48,6 +68,7 @@ public:
     SyncService* sync() const { return m_sync; }
     void setSync(SyncService* sync);
     ProductListModel* products() { return &m_products; }
+    ProductListModel* tiles() { return m_showMatches ? &m_matches : &m_products; }
 
     const Cart& cart() const { return m_cart; }
     QVariantMap cartMap() const { return m_cartMap; }
@@ -60,9 +81,43 @@ public:
     bool checkingOut() const { return m_checkingOut; }
     bool canCheckout() const { return !m_cart.isEmpty() && !m_checkingOut; }
 
+    // The counter's search: the same matching as the stock list (name, SKU or barcode). Setting
+    // it reads the matches; the cart is not touched.
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    Q_INVOKABLE void clearSearch() { setSearchText({}); }
+    // Enter in the search: adds the only match, under the stock rule. With the matches of the
+    // current text still being read, it adds once they are there.
+    Q_INVOKABLE void acceptSearch();
+
+    // A scanned code: one unit of the active product whose barcode is the code, else whose SKU
+    // is, under the stock rule; an unknown code shows "No product with code <code>".
+    Q_INVOKABLE void scan(const QString& code);
+    QCoro::Task<void> scanAsync(const QString& code);
+
+    QVariantList cartLines() const { return m_cartLines; }
+    // The cart's list: one unit more (the stock rule), one unit less (the line leaves at 0), the
+    // line removed. Refused while a checkout is being written.
+    Q_INVOKABLE bool raise(const QString& productId) { return addToCart(productId); }
+    Q_INVOKABLE bool lower(const QString& productId);
+    Q_INVOKABLE bool remove(const QString& productId);
+
+    // "Cash received" as typed, and the change due for it ("Change 500", "Missing 500", or
+    // nothing). Emptied with the cart; never stored or sent.
+    QString cashReceived() const { return m_cashReceived; }
+    void setCashReceived(const QString& text);
+    QString changeText() const;
+    bool changeMissing() const;
+
+    // Whether the cart's list stands beside the grid at this width of the area.
+    Q_INVOKABLE bool cartPanelBeside(double areaWidth) const {
+        return areaWidth >= cartPanelBreakpoint;
+    }
+
     // Starts the first load, once, when the database is known.
     void start();
-    // Reads the active products again; the cart is not touched. A failing read keeps the list.
+    // Reads the active products again, and the search's matches; the cart is not touched. A
+    // failing read keeps the list.
     QCoro::Task<void> load();
     // The area was shown again: reads the products again (unless a read is under way), so stock
     // and products that a synchronisation brought in meanwhile appear. The grid keeps its place.
@@ -100,6 +155,10 @@ public:
 signals:
     void servicesChanged();
     void cartChanged();
+    void tilesChanged();
+    void searchTextChanged();
+    void cashReceivedChanged();
+    void changeChanged();
     void checkingOutChanged();
     void canCheckoutChanged();
 
@@ -107,10 +166,15 @@ private:
     class CheckoutRun;
 
     int rowOf(const QString& productId) const;
+    // Reads the matches of the current search text (none without one).
+    QCoro::Task<void> readMatches();
+    void showMatches(bool show);
+    void addSoleMatch();
     QCoro::Task<void> showStoredRows(const std::vector<cashsale::Line>& lines);
     // The listed products that are in the cart, in list order, with their cart quantity.
     std::vector<cashsale::Line> soldLines() const;
     void cartUpdated();
+    QVariantMap cartLine(const Cart::Entry& entry) const;
     void setCheckingOut(bool checkingOut);
 
     QPointer<LocalDatabase> m_database;
@@ -121,8 +185,16 @@ private:
     // Product id -> row, rebuilt after the model was reset (an in-place reload keeps the rows).
     mutable QHash<QString, int> m_rowById;
     mutable bool m_rowsIndexed = false;
+    QString m_searchText;
+    ProductListModel m_matches;
+    // The search text the matches were read for, and whether the grid shows them.
+    QString m_matchesFor;
+    bool m_showMatches = false;
+    bool m_addSoleMatchWhenRead = false;
     Cart m_cart;
     QVariantMap m_cartMap;
+    QVariantList m_cartLines;
+    QString m_cashReceived;
     double m_total = 0;
     bool m_checkingOut = false;
 };

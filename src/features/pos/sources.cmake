@@ -1,7 +1,11 @@
-# The Sell area: product tiles, the cart and the cash checkout.
+# The Sell area: product tiles, the counter's search and barcode scanner, the cart, the change due
+# and the cash checkout.
 list(APPEND OSTREL_SOURCES
+  features/pos/barcode_scanner.cpp features/pos/barcode_scanner.h
   features/pos/cart.cpp features/pos/cart.h
   features/pos/cash_sale.cpp features/pos/cash_sale.h
+  features/pos/change_due.cpp features/pos/change_due.h
+  features/pos/key_burst.cpp features/pos/key_burst.h
   features/pos/pos_page_state.cpp features/pos/pos_page_state.h
 )
 list(APPEND OSTREL_QML_FILES features/pos/PosPage.qml)
