@@ -128,10 +128,14 @@ def main():
                          f"(user name {bool(username)}, password {bool(passwordField)}, "
                          f"button {bool(button)})")
 
+    # Each field's keys have arrived before the next field takes the focus: keys still queued in
+    # the display server would otherwise land in the next field on a busy machine.
     how = type_into(username, user)
+    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user)
     type_into(passwordField, password)
+    wait_for("the password in its field",
+             lambda: len(passwordField.queryText().getText(0, -1)) == len(password))
     print(f"atspi: filled in the fields with {how}")
-    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user, 10)
     shown = passwordField.queryText().getText(0, -1)
     if password in shown:
         raise SystemExit("atspi: the password field hands out the password")

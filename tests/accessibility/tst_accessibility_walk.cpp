@@ -6,6 +6,7 @@
 #include "app_root.h"
 #include "features/auth/login_page_state.h"
 #include "features/dashboard/home_shell_state.h"
+#include "features/dashboard/pending_operations_state.h"
 #include "features/dashboard/update_dialog_state.h"
 #include "features/dashboard/welcome_tour_state.h"
 #include "features/documents/document_detail_state.h"
@@ -138,12 +139,43 @@ const std::vector<Screen> screens = {
      [](App& a) {
          return a.closePopup("shellMenu");
      }},
+    {"shell: keyboard shortcuts",
+     [](App& a) {
+         a.shell()->chooseMenuEntry(QStringLiteral("shortcuts"));
+         return a.waitShown("shortcutsDialog");
+     },
+     [](App& a) {
+         a.shell()->closeShortcuts();
+         return a.waitGone("shortcutsDialog");
+     }},
+    {"shell: waiting to sync",
+     [](App& a) {
+         a.shell()->chooseMenuEntry(QStringLiteral("pending"));
+         return a.waitShown("pendingSheet");
+     },
+     [](App& a) {
+         a.shell()->pending()->close();
+         return a.waitGone("pendingSheet");
+     }},
     {"sell",
      [](App& a) {
          return a.area(1) &&
                 QTest::qWaitFor([&] { return a.find<PosPageState>()->products()->count() > 0; });
      },
      {}},
+    {"sell: cart panel",
+     [](App& a) {
+         return a.find<PosPageState>()->addToCart(a.firstProductId()) &&
+                QTest::qWaitFor([&] { return a.find<QQuickItem>("cartPanel") != nullptr; });
+     },
+     {}},
+    {"sell: cart sheet, narrow",
+     [](App& a) {
+         return a.resize({600, 800}) && a.openPopup("cartSheet");
+     },
+     [](App& a) {
+         return a.closePopup("cartSheet") && a.resize({1280, 800});
+     }},
     {"stock",
      [](App& a) {
          // The list was read when the shell started, before the first synchronisation.
@@ -291,8 +323,6 @@ private slots:
         // Let the layout and the opening transitions settle.
         QTest::qWait(300);
         const QStringList offenders = accessibilityOffenders(app.window());
-        if (QLatin1String(screen.name) == QLatin1String("sell"))
-            QEXPECT_FAIL("sell", "the product tiles have no accessible names yet", Continue);
         if (!offenders.isEmpty() || qEnvironmentVariableIsSet("OSTREL_PRINT_ACCESSIBLE_TREE"))
             qInfo().noquote() << describeTree(accessibleTree(app.window()));
         for (const QString& offender : offenders)

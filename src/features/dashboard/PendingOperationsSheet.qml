@@ -8,6 +8,7 @@ import Ostrel
 BottomSheet {
     id: sheet
     objectName: "pendingSheet"
+    accessibleName: "Waiting to sync"
 
     required property PendingOperationsState pendingState
     readonly property var _t: AppTheme.light

@@ -428,6 +428,7 @@ Item {
     BottomSheet {
         id: cartSheet
         objectName: "cartSheet"
+        accessibleName: "Cart"
 
         ColumnLayout {
             x: 24
