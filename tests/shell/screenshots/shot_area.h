@@ -14,6 +14,7 @@
 class ApiClient;
 class HomeShellState;
 class LocalDatabase;
+class PosPageState;
 class QQuickItem;
 class QQuickWindow;
 class StandInServer;
@@ -71,3 +72,7 @@ std::unique_ptr<ShotArea> pendingShots();
 
 // Shared by the areas.
 QPoint centreOf(QQuickItem* item);
+// Several of the demo shop's products in the cart, "Bread, brown 600 g" (stock 2) up to its stock.
+void fillDemoCart(PosPageState& pos);
+// An adjustment of a product the server does not know: refused, so it stays queued.
+void queueRefusedAdjustment(LocalDatabase& database);

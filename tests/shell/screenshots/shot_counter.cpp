@@ -13,24 +13,6 @@
 #include <cmath>
 
 namespace {
-// A few products, one of them ("Bread, brown 600 g", stock 2) up to its stock, so its line's
-// raise button is off.
-void fillCart(PosPageState& pos) {
-    const QList<QPair<QString, int>> taps{{QStringLiteral("Bottled water 500 ml"), 3},
-                                          {QStringLiteral("Bread, brown 600 g"), 2},
-                                          {QStringLiteral("Cooking oil 1 L"), 1},
-                                          {QStringLiteral("Baked beans 420 g"), 1}};
-    for (const auto& [name, count] : taps) {
-        for (const ProductRow& row : pos.products()->rows()) {
-            if (row.name == name) {
-                for (int i = 0; i < count; ++i) {
-                    pos.addToCart(row.id);
-                }
-            }
-        }
-    }
-}
-
 class CounterShots final : public ShotArea {
 public:
     QStringList modes() const override {
@@ -64,10 +46,10 @@ public:
             if (mode == QLatin1String("counter-search")) {
                 pos->setSearchText(QStringLiteral("bread"));
             } else if (mode == QLatin1String("counter-unknown")) {
-                fillCart(*pos);
+                fillDemoCart(*pos);
                 pos->scan(QStringLiteral("4006381333931"));
             } else {
-                fillCart(*pos);
+                fillDemoCart(*pos);
             }
             if (mode == QLatin1String("counter-change")) {
                 // The next round 10,000 above the total.

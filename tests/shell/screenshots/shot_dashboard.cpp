@@ -9,7 +9,6 @@
 #include "stand_in_server.h"
 
 #include <QQuickWindow>
-#include <QUuid>
 
 namespace {
 class DashboardShots final : public ShotArea {
@@ -30,14 +29,7 @@ public:
 
     std::optional<int> beforeShell(ShotContext& shot) override {
         if (shot.mode == QLatin1String("dashboard-pending")) {
-            // An adjustment of a product the server does not know: refused, so it stays queued.
-            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            runTask(shot.database->queueOperation(id, QStringLiteral("inventory.adjust"),
-                                                  {{"external_id", id.toStdString()},
-                                                   {"product_id", "no-such-product"},
-                                                   {"quantity_delta", 1.0},
-                                                   {"movement_type", "received"},
-                                                   {"reason", "counted"}}));
+            queueRefusedAdjustment(*shot.database);
         } else if (shot.mode == QLatin1String("dashboard-offline")) {
             runTask(shot.sync->sync());
             shot.shop->stop();

@@ -31,14 +31,7 @@ public:
 
     std::optional<int> beforeShell(ShotContext& shot) override {
         if (shot.mode != QLatin1String("pending-shortcuts")) {
-            // An adjustment of a product the server does not know: refused, so it stays queued.
-            const QString id = newId();
-            runTask(shot.database->queueOperation(id, QStringLiteral("inventory.adjust"),
-                                                  {{"external_id", id.toStdString()},
-                                                   {"product_id", "no-such-product"},
-                                                   {"quantity_delta", 1.0},
-                                                   {"movement_type", "received"},
-                                                   {"reason", "counted"}}));
+            queueRefusedAdjustment(*shot.database);
         }
         return std::nullopt;
     }

@@ -10,24 +10,6 @@
 #include <QQuickWindow>
 
 namespace {
-// Several products, one of them ("Bread, brown 600 g", stock 2) up to its stock, so its tile no
-// longer takes taps.
-void fillCart(PosPageState& pos) {
-    const QList<QPair<QString, int>> taps{{QStringLiteral("Baked beans 420 g"), 1},
-                                          {QStringLiteral("Bottled water 500 ml"), 3},
-                                          {QStringLiteral("Bread, brown 600 g"), 2},
-                                          {QStringLiteral("Cooking oil 1 L"), 1}};
-    for (const auto& [name, count] : taps) {
-        for (const ProductRow& row : pos.products()->rows()) {
-            if (row.name == name) {
-                for (int i = 0; i < count; ++i) {
-                    pos.addToCart(row.id);
-                }
-            }
-        }
-    }
-}
-
 class SellShots final : public ShotArea {
 public:
     QStringList modes() const override {
@@ -54,7 +36,7 @@ public:
         shot.after(800, [&shot] {
             auto* pos = shot.window->findChild<PosPageState*>(QStringLiteral("posPageState"));
             if (pos && shot.mode != QLatin1String("sell")) {
-                fillCart(*pos);
+                fillDemoCart(*pos);
                 if (shot.mode == QLatin1String("sell-saved")) {
                     pos->checkout();
                 }
