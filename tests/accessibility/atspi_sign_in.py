@@ -85,6 +85,10 @@ def type_into(field, text):
         editable.setTextContents(text)
         return "EditableText.setTextContents"
     component = field.queryComponent()
+    # With no window manager the display sends keys to the window under the pointer: put the
+    # pointer on the field first, as a user's hand would be.
+    x, y, width, height = component.getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "abs")
     if not component.grabFocus():
         action = field.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
