@@ -24,6 +24,13 @@ namespace {
 const QString tokenName = QStringLiteral("access_token");
 const QString tourFlag = QString::fromLatin1(HomeShellState::tourFlag);
 
+// A sign-in saved by an earlier run, with the tour already seen: the next root opens the shell.
+void signedInBefore(TestEnv& env, const StandInServer& server, const QString& user) {
+    env.preferences.setFlag(tourFlag, true);
+    ApiClient probe(env.tokens, env.preferences, server.config());
+    runTask(probe.login(user, user + QStringLiteral("123")));
+}
+
 } // namespace
 
 class TestShellView : public QObject {
@@ -87,9 +94,7 @@ private slots:
         StandInServer server;
         QVERIFY(server.start());
         TestEnv env;
-        env.preferences.setFlag(tourFlag, true);
-        ApiClient probe(env.tokens, env.preferences, server.config());
-        runTask(probe.login(QStringLiteral("cashier"), QStringLiteral("cashier123")));
+        signedInBefore(env, server, QStringLiteral("cashier"));
         AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         HomeShellState* shell = root.find<HomeShellState>();
@@ -132,9 +137,7 @@ private slots:
         StandInServer server;
         QVERIFY(server.start());
         TestEnv env;
-        env.preferences.setFlag(tourFlag, true);
-        ApiClient probe(env.tokens, env.preferences, server.config());
-        runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
+        signedInBefore(env, server, QStringLiteral("admin"));
         AppRoot root(env, server.config());
         QTRY_VERIFY(root.find<HomeShellState>());
         HomeShellState* shell = root.find<HomeShellState>();
