@@ -27,6 +27,12 @@ struct SyncFixture {
 
     // Lets queued broadcasts arrive.
     void settle() { QTest::qWait(50); }
+    // Signs in as the demo cashier and pulls the shop; the first product by name, as stored.
+    Json signInAndPullFirstProduct() {
+        runTask(api.login("cashier", "cashier123"));
+        runTask(sync.sync());
+        return runTask(database.products()).front();
+    }
 
     std::vector<QString> outboxIds() {
         std::vector<QString> ids;

@@ -79,9 +79,7 @@ private slots:
         StandInServer server;
         QVERIFY(server.start());
         SyncFixture f(server.baseUrl());
-        runTask(f.api.login("cashier", "cashier123"));
-        runTask(f.sync.sync());
-        const Json product = runTask(f.database.products()).front();
+        const Json product = f.signInAndPullFirstProduct();
         const std::string productId = product["id"].get<std::string>();
         const double stock = product["stock_quantity"].get<double>();
 
@@ -119,9 +117,7 @@ private slots:
         StandInServer server;
         QVERIFY(server.start());
         SyncFixture f(server.baseUrl());
-        runTask(f.api.login("cashier", "cashier123"));
-        runTask(f.sync.sync());
-        const Json product = runTask(f.database.products()).front();
+        const Json product = f.signInAndPullFirstProduct();
         const std::string productId = product["id"].get<std::string>();
         const double stock = product["stock_quantity"].get<double>();
 
@@ -157,9 +153,7 @@ private slots:
         StandInServer server;
         QVERIFY(server.start());
         SyncFixture f(server.baseUrl());
-        runTask(f.api.login("cashier", "cashier123"));
-        runTask(f.sync.sync());
-        const Json product = runTask(f.database.products()).front();
+        const Json product = f.signInAndPullFirstProduct();
         const std::string productId = product["id"].get<std::string>();
         const double stock = product["stock_quantity"].get<double>();
         f.settle();
