@@ -278,11 +278,14 @@ private slots:
                  qPrintable(QString::number(view.findAll(QStringLiteral("pendingRow")).size())));
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_VERIFY(std::any_of(
-            view.findAll(QStringLiteral("pendingSummary")).cbegin(),
-            view.findAll(QStringLiteral("pendingSummary")).cend(), [](QObject* summary) {
+        // One list per check: iterators of two separate lists never meet.
+        const auto lastRowShown = [&view] {
+            const QList<QObject*> summaries = view.findAll(QStringLiteral("pendingSummary"));
+            return std::any_of(summaries.cbegin(), summaries.cend(), [](QObject* summary) {
                 return summary->property("text").toString() == QStringLiteral("p2999 · +3000.0");
-            }));
+            });
+        };
+        QTRY_VERIFY(lastRowShown());
         QVERIFY(view.findAll(QStringLiteral("pendingRow")).size() < 40);
         QVERIFY2(view.warnings.isEmpty(), qPrintable(view.warnings.join(QLatin1Char('\n'))));
     }
