@@ -16,8 +16,9 @@ import pyatspi
 TIMEOUT = 30.0
 
 
-def wait_for(what, check, timeout=TIMEOUT):
-    """Polls `check` until it gives something true; fails with `what` after `timeout` seconds."""
+def wait_for(what, check, timeout=TIMEOUT, seen=None):
+    """Polls `check` until it gives something true; fails with `what` after `timeout` seconds,
+    saying what `seen` reports at that moment."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         try:
@@ -27,7 +28,13 @@ def wait_for(what, check, timeout=TIMEOUT):
         if found:
             return found
         time.sleep(0.2)
-    raise SystemExit(f"atspi: timed out waiting for {what}")
+    state = ""
+    if seen is not None:
+        try:
+            state = f" (seen: {seen()!r})"
+        except Exception as error:
+            state = f" (seen: {error})"
+    raise SystemExit(f"atspi: timed out waiting for {what}{state}")
 
 
 def application(pid):
@@ -135,7 +142,8 @@ def main():
     # Each field's keys have arrived before the next field takes the focus: keys still queued in
     # the display server would otherwise land in the next field on a busy machine.
     how = type_into(username, user)
-    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user)
+    wait_for("the user name in the field", lambda: username.queryText().getText(0, -1) == user,
+             seen=lambda: username.queryText().getText(0, -1))
     type_into(passwordField, password)
     wait_for("the password in its field",
              lambda: len(passwordField.queryText().getText(0, -1)) == len(password))
