@@ -2,7 +2,7 @@
 list(APPEND OSTREL_SOURCES
   services/database_error.cpp services/database_error.h
   services/sqlite_connection.cpp services/sqlite_connection.h
-  services/database_worker.cpp services/database_worker.h
+  services/database_worker.cpp services/database_worker.h services/in_order_future.h
   services/local_database_sql.cpp services/local_database_sql.h
   services/database_batch.cpp services/database_batch.h
   services/local_database.cpp services/local_database.h

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "in_order_future.h"
 #include "sqlite_connection.h"
 
 #include <QFuture>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <thread>
 #include <type_traits>
@@ -31,7 +31,8 @@ public:
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
     // Posts `job(connection)` at once (before the caller's first suspension) and completes on the
-    // caller's event loop with its result, or rethrows its exception at co_await.
+    // caller's event loop with its result, or rethrows its exception at co_await. Callers on one
+    // thread resume in the order their jobs were posted.
     template <typename Job>
     auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job&, SqliteConnection&>> {
         using Result = std::invoke_result_t<Job&, SqliteConnection&>;
@@ -41,7 +42,7 @@ public:
             post([this, promise, job = std::move(job)]() mutable {
                 settle(*promise, [&] { job(connection()); });
             });
-            co_await future;
+            co_await InOrderFuture<void>(std::move(future));
         } else {
             // The result travels behind a pointer: QFuture hands out copies, and a product list
             // can be large.
@@ -52,7 +53,7 @@ public:
                 settle(*promise,
                        [&] { promise->addResult(std::make_shared<Result>(job(connection()))); });
             });
-            Box box = co_await future;
+            Box box = co_await InOrderFuture<Box>(std::move(future));
             co_return std::move(*box);
         }
     }

@@ -2,10 +2,12 @@
 // outbox order and failure bookkeeping, transactions, and the one connection.
 #include "json_qtest.h"
 #include "run_task.h"
+#include "services/in_order_future.h"
 #include "services/local_database.h"
 #include "services/local_database_sql.h"
 
 #include <QDir>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -502,6 +504,28 @@ private slots:
 #ifdef Q_OS_LINUX
         QCOMPARE(openDescriptors(m_db->filePath()), 1);
 #endif
+    }
+
+    // A job that finished before its caller reached co_await still resumes after an earlier job
+    // whose completion waits in the event queue: a newer search's list is never replaced by an
+    // older one's.
+    void finishedJobsResumeInPostingOrder() {
+        QPromise<int> earlier;
+        QPromise<int> later;
+        earlier.start();
+        later.start();
+        std::vector<int> resumed;
+        auto awaitResult = [&resumed](QFuture<int> future) -> QCoro::Task<void> {
+            resumed.push_back(co_await InOrderFuture<int>(std::move(future)));
+        };
+        QCoro::Task<void> first = awaitResult(earlier.future());
+        earlier.addResult(1);
+        earlier.finish(); // its completion is now queued
+        later.addResult(2);
+        later.finish();
+        QCoro::Task<void> second = awaitResult(later.future()); // already finished
+        QVERIFY(resumed.empty());
+        QTRY_COMPARE(resumed, (std::vector<int>{1, 2}));
     }
 
     void fileThatCannotBeOpenedIsAnError() {
