@@ -29,20 +29,22 @@ Flickable {
 
         Repeater {
             id: repeater
-            model: root.segments
+            // By count, not by the list: new labels (counts in them, say) keep the segments in
+            // place instead of rebuilding them, so a press never meets half-laid-out segments.
+            model: root.segments.length
 
             Item {
                 id: segment
-                required property var modelData
+                readonly property var entry: root.segments[index] || ({})
                 required property int index
                 readonly property bool selected: index === root.currentIndex
                 readonly property bool first: index === 0
                 readonly property bool last: index === repeater.count - 1
-                readonly property bool hasIcon: selected || (modelData.icon || "") !== ""
+                readonly property bool hasIcon: selected || (entry.icon || "") !== ""
 
                 objectName: "segment" + index
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData.label
+                Accessible.name: entry.label
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.onPressAction: root.activated(segment.index)
@@ -80,13 +82,13 @@ Flickable {
                     spacing: 8
                     AppIcon {
                         visible: segment.hasIcon
-                        name: segment.selected ? "check" : (segment.modelData.icon || "")
+                        name: segment.selected ? "check" : (segment.entry.icon || "")
                         size: 18
                         color: segment.selected ? root._t.onSecondaryContainer : root._t.onSurface
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
-                        text: segment.modelData.label
+                        text: segment.entry.label
                         textStyle: "labelLarge"
                         // The segment itself carries the label.
                         Accessible.ignored: true
