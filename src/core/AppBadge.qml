@@ -26,6 +26,7 @@ Item {
         id: label
         anchors.centerIn: parent
         text: badge.text
+        textFormat: Text.PlainText
         color: badge._soft ? badge.color : AppTheme.light.onError
         font.family: AppTheme.light.fontFamily
         font.pixelSize: 11

@@ -51,6 +51,7 @@ T.AbstractButton {
         }
         Text {
             text: control.text
+            textFormat: Text.PlainText
             font: control.font
             color: control._contentColor
             anchors.verticalCenter: parent.verticalCenter

@@ -40,6 +40,7 @@ T.MenuItem {
             }
             Text {
                 text: control.text
+                textFormat: Text.PlainText
                 font: control.font
                 color: control.enabled ? AppTheme.light.onSurface : AppTheme.light.disabledContent
                 anchors.verticalCenter: parent.verticalCenter
@@ -51,6 +52,7 @@ T.MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.detail !== ""
             text: control.detail
+            textFormat: Text.PlainText
             font.family: control.font.family
             font.pixelSize: 14
             font.weight: Font.Medium

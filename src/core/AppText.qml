@@ -23,6 +23,10 @@ Text {
     font.pixelSize: _style[0]
     font.weight: _style[1]
     wrapMode: Text.Wrap
+    // Shown as given: names, codes and messages come from the shop's data and the server, and a
+    // name that looks like markup must read as typed (and never fetch an image or make a link).
+    // Text meant as markup sets StyledText itself.
+    textFormat: Text.PlainText
     // A screen reader reads it as static text; marked-up text without its tags.
     Accessible.role: Accessible.StaticText
     Accessible.name: textFormat === Text.StyledText || textFormat === Text.RichText

@@ -19,6 +19,7 @@ T.ToolTip {
 
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         color: AppTheme.light.onInverseSurface
         font.family: AppTheme.light.fontFamily
         font.pixelSize: 12

@@ -37,6 +37,7 @@ T.Button {
             }
             Text {
                 text: control.text
+                textFormat: Text.PlainText
                 font: control.font
                 color: control._t.onPrimaryContainer
                 anchors.verticalCenter: parent.verticalCenter

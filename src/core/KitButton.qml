@@ -74,6 +74,7 @@ T.Button {
             }
             Text {
                 text: control.text
+                textFormat: Text.PlainText
                 font: control.font
                 color: control._contentColor
                 elide: Text.ElideRight

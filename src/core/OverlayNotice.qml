@@ -62,6 +62,7 @@ T.Popup {
             width: control.availableWidth - 24 - 12 - 40 - 12
             anchors.verticalCenter: parent.verticalCenter
             text: control.message
+            textFormat: Text.PlainText
             color: "white"
             wrapMode: Text.Wrap
             font.family: AppTheme.light.fontFamily

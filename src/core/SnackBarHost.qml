@@ -33,6 +33,7 @@ Item {
             x: 16
             width: parent.width - 32
             text: SnackBar.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.light.onInverseSurface
             font.family: AppTheme.light.fontFamily

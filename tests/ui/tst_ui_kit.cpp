@@ -317,6 +317,45 @@ private slots:
         QVERIFY(clock.elapsed() >= 4000);
     }
 
+    // Text from the shop's data that looks like markup shows as typed: no tag is obeyed, so no
+    // image is fetched and nothing turns bold or breaks a line.
+    void markupLookingTextShowsAsTyped() {
+        const QString typed = QStringLiteral("<img src='file:///nonexistent/logo.png'><b>Tea</b>");
+        QmlWindow w(QStringLiteral(R"(
+            Column {
+                id: owner
+                property string typed: "%1"
+                AppText { text: owner.typed }
+                FilledButton { text: owner.typed }
+                ExtendedFab { text: owner.typed; iconName: "add" }
+                AppMenuItem { text: owner.typed; detail: owner.typed; width: 600 }
+                AppBadge { text: owner.typed }
+                AppChip { text: owner.typed }
+                OverlayNotice { message: owner.typed; visible: true }
+                Item {
+                    width: 600; height: 40
+                    AppToolTip { text: owner.typed; Component.onCompleted: open() }
+                }
+            })")
+                        .arg(typed),
+                    QSize(800, 600));
+        SnackBar::instance()->show(typed);
+        // Every text item showing it, popups (the tooltip opens after its delay) included.
+        const auto showing = [&] {
+            int count = 0;
+            const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+                count += item->inherits("QQuickText") && item->property("text") == typed;
+                for (QQuickItem* child : item->childItems())
+                    visit(child);
+            };
+            visit(w.window()->contentItem());
+            return count;
+        };
+        QTRY_COMPARE(showing(), 10);
+        SnackBar::instance()->dismiss();
+        QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
+    }
+
     void snackBarHostDrawsTheMessage() {
         QmlWindow w(QStringLiteral("Item {}"), QSize(600, 400));
         QVERIFY(w.window());

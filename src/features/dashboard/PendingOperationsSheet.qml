@@ -69,7 +69,6 @@ BottomSheet {
                 visible: text !== ""
                 text: sheet.pendingState.message
                 textStyle: "bodyMedium"
-                textFormat: Text.PlainText
                 color: sheet._t.error
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
@@ -149,7 +148,6 @@ BottomSheet {
                                 Layout.fillWidth: true
                                 text: row.kind
                                 textStyle: "bodyLarge"
-                                textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
@@ -168,7 +166,6 @@ BottomSheet {
                             Layout.fillWidth: true
                             text: row.summary
                             textStyle: "bodyMedium"
-                            textFormat: Text.PlainText
                             wrapMode: Text.NoWrap
                             elide: Text.ElideRight
                             Accessible.ignored: true
@@ -186,7 +183,6 @@ BottomSheet {
                             visible: row.refused
                             text: row.error
                             textStyle: "bodySmall"
-                            textFormat: Text.PlainText
                             color: sheet._t.error
                             maximumLineCount: 3
                             elide: Text.ElideRight

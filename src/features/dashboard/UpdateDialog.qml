@@ -37,7 +37,6 @@ AppDialog {
         Layout.fillWidth: true
         visible: dialog.dialogState.showReleaseNotes
         text: dialog.dialogState.releaseNotes
-        textFormat: Text.PlainText
     }
     AppText {
         objectName: "mandatoryNote"
