@@ -17,7 +17,12 @@ ApplicationWindow {
     Material.background: AppTheme.light.background
     Material.foreground: AppTheme.light.ink
 
+    // An item along the bottom edge that messages must stay above (the shell's navigation bar).
+    // It empties by itself when that item goes away.
+    property Item snackBarAbove: null
+
     SnackBarHost {
+        keepClearOf: window.snackBarAbove
         parent: Overlay.overlay
         z: 1000
         anchors.fill: parent

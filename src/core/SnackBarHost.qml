@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls.Material.impl
 import Ostrel
 
-// Draws the SnackBar message at the bottom of the window (the root window hosts one).
+// Draws the SnackBar message at the bottom of the window (the root window hosts one), above the
+// bar named by `keepClearOf` while that is shown.
 Item {
     id: host
 
     readonly property bool shown: SnackBar.shown
+    property Item keepClearOf: null
+    readonly property real _bottom: keepClearOf && keepClearOf.visible ? keepClearOf.height : 0
 
     Rectangle {
         id: bar
@@ -14,7 +17,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(host.width - 32, Math.max(344, label.implicitWidth + 32))
         height: Math.max(48, label.implicitHeight + 28)
-        y: host.shown ? host.height - height - 16 : host.height + 8
+        y: host.shown ? host.height - host._bottom - height - 16 : host.height + 8
         opacity: host.shown ? 1 : 0
         visible: opacity > 0
         radius: 4

@@ -3,6 +3,7 @@
 // the next sign-in.
 #include "app_root.h"
 #include "capture_server.h"
+#include "core/snack_bar.h"
 #include "features/auth/login_page_state.h"
 #include "features/dashboard/home_shell_state.h"
 #include "features/pos/pos_page_state.h"
@@ -120,8 +121,23 @@ private slots:
         QCOMPARE(root.find<PosPageState>("posPageState"), pos);
         QCOMPARE(pos->cart().quantity(id), 1.0);
 
+        // "Sale saved…" shows above the navigation bar, not over its destinations; once the shell
+        // is gone, messages go back to the window's bottom edge.
+        const auto snackBarBottom = [&] {
+            auto* bar = root.find<QQuickItem>("snackBar");
+            return bar->mapToScene(QPointF(0, bar->height())).y();
+        };
+        pos->checkout();
+        QTRY_COMPARE(SnackBar::instance()->text(),
+                     QStringLiteral("Sale saved. It will sync automatically."));
+        auto* navigation = root.find<QQuickItem>("navigationBar");
+        QTRY_COMPARE(snackBarBottom(), navigation->mapToScene(QPointF(0, 0)).y() - 16);
+
         shell->chooseMenuEntry(QStringLiteral("logout"));
         QTRY_VERIFY(root.find<LoginPageState>());
+        SnackBar::instance()->show(QStringLiteral("Signed out."));
+        QTRY_COMPARE(snackBarBottom(), root.window()->height() - 16.0);
+        SnackBar::instance()->dismiss();
         LoginPageState* login = root.find<LoginPageState>();
         login->setUsername(QStringLiteral("cashier"));
         login->setPassword(QStringLiteral("cashier123"));

@@ -1,6 +1,6 @@
 // The UI kit offscreen: the gallery loads cleanly and opens every popup, the text field's default
-// look and floating label, the snack-bar's timing, the theme as the controls draw it, busy buttons
-// and the app bar's icons.
+// look and floating label, the snack-bar's timing, the theme as the controls draw it, busy buttons,
+// the app bar's icons and text that looks like markup.
 
 #include "core/app_theme.h"
 #include "core/snack_bar.h"

@@ -33,6 +33,14 @@ Item {
         function onFrameSwapped() { shellState.firstFrameShown() }
     }
 
+    // Messages ("Sale saved…") show above the navigation bar, not over its destinations.
+    Binding {
+        target: shell.Window.window
+        property: "snackBarAbove"
+        value: navigationBar
+        when: shell.Window.window !== null && shell.visible
+    }
+
     // Alt+1…4 select the areas as the navigation bar does (not while a dialog or sheet is open).
     Instantiator {
         model: shellState.destinations
@@ -97,6 +105,7 @@ Item {
         }
 
         NavigationBar {
+            id: navigationBar
             objectName: "navigationBar"
             Layout.fillWidth: true
             destinations: shellState.destinations
