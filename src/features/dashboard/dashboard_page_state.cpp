@@ -36,23 +36,8 @@ QCoro::Task<std::optional<Json>> tryGet(HttpClient& client, const char* path) {
 
 } // namespace
 
-DashboardPageState::DashboardPageState(QObject* parent) : QObject(parent) {
+DashboardPageState::DashboardPageState(QObject* parent) : AreaServices(parent) {
     rebuildViewLists();
-}
-
-void DashboardPageState::setApi(ApiClient* api) {
-    m_api = api;
-    emit servicesChanged();
-}
-
-void DashboardPageState::setDatabase(LocalDatabase* database) {
-    m_database = database;
-    emit servicesChanged();
-}
-
-void DashboardPageState::setSync(SyncService* sync) {
-    m_sync = sync;
-    emit servicesChanged();
 }
 
 void DashboardPageState::setClock(Clock clock) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "features/area_services.h"
 #include "services/api_client.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
@@ -17,13 +18,10 @@
 // The dashboard's state: the greeting and user label, the four figures, the quick actions, the
 // products that need restocking and the latest receipts, and the refresh that reloads them from
 // the local database and the server.
-class DashboardPageState : public QObject, public QQmlParserStatus {
+class DashboardPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY servicesChanged)
-    Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
-    Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY figuresChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QString greeting READ greeting NOTIFY figuresChanged)
@@ -57,13 +55,6 @@ public:
     };
 
     explicit DashboardPageState(QObject* parent = nullptr);
-
-    ApiClient* api() const { return m_api; }
-    void setApi(ApiClient* api);
-    LocalDatabase* database() const { return m_database; }
-    void setDatabase(LocalDatabase* database);
-    SyncService* sync() const { return m_sync; }
-    void setSync(SyncService* sync);
 
     bool loading() const { return m_loading; }
     // A refresh started by pulling the list is running (its indicator stays until it ends).
@@ -128,7 +119,6 @@ public:
     void componentComplete() override { start(); }
 
 signals:
-    void servicesChanged();
     void figuresChanged();
     void refreshingChanged();
     void syncStateChanged();
@@ -141,9 +131,6 @@ private:
     void showSyncState(SyncState state);
     void rebuildViewLists();
 
-    QPointer<ApiClient> m_api;
-    QPointer<LocalDatabase> m_database;
-    QPointer<SyncService> m_sync;
     bool m_started = false;
     Clock m_clock = systemNow;
 

@@ -81,22 +81,7 @@ HomeShellState::SyncButtonLook HomeShellState::syncButtonLook(SyncState state) {
 }
 
 HomeShellState::HomeShellState(QObject* parent)
-    : QObject(parent), m_pending(new PendingOperationsState(this)) {}
-
-void HomeShellState::setApi(ApiClient* api) {
-    m_api = api;
-    emit servicesChanged();
-}
-
-void HomeShellState::setDatabase(LocalDatabase* database) {
-    m_database = database;
-    emit servicesChanged();
-}
-
-void HomeShellState::setSync(SyncService* sync) {
-    m_sync = sync;
-    emit servicesChanged();
-}
+    : AreaServices(parent), m_pending(new PendingOperationsState(this)) {}
 
 void HomeShellState::setPreferences(Preferences* preferences) {
     m_preferences = preferences;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "features/area_services.h"
 #include "pending_operations_state.h"
 #include "services/api_client.h"
 #include "services/app_update_service.h"
@@ -23,13 +24,10 @@
 // The signed-in shell's state: the selected area (also by Alt+1…4), the sync status button, the
 // menu, sign-out and session expiry, the throttled update check with its dialog, the welcome tour,
 // the keyboard shortcuts dialog and the operations waiting to sync.
-class HomeShellState : public QObject, public QQmlParserStatus {
+class HomeShellState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY servicesChanged)
-    Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
-    Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
     Q_PROPERTY(
         Preferences* preferences READ preferences WRITE setPreferences NOTIFY servicesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
@@ -68,12 +66,6 @@ public:
 
     explicit HomeShellState(QObject* parent = nullptr);
 
-    ApiClient* api() const { return m_api; }
-    void setApi(ApiClient* api);
-    LocalDatabase* database() const { return m_database; }
-    void setDatabase(LocalDatabase* database);
-    SyncService* sync() const { return m_sync; }
-    void setSync(SyncService* sync);
     Preferences* preferences() const { return m_preferences; }
     void setPreferences(Preferences* preferences);
 
@@ -137,7 +129,6 @@ public:
     void componentComplete() override { start(); }
 
 signals:
-    void servicesChanged();
     void currentIndexChanged();
     void syncStateChanged();
     void firstFrameSeenChanged();
@@ -151,9 +142,6 @@ private:
     void setUpdateDialog(UpdateDialogState* dialog);
     void setTour(WelcomeTourState* tour);
 
-    QPointer<ApiClient> m_api;
-    QPointer<LocalDatabase> m_database;
-    QPointer<SyncService> m_sync;
     Preferences* m_preferences = nullptr;
     bool m_started = false;
     int m_currentIndex = 0;

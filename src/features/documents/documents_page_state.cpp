@@ -57,17 +57,7 @@ QCoro::Task<void> reloadList(QPointer<DocumentsPageState> page) {
 }
 } // namespace
 
-DocumentsPageState::DocumentsPageState(QObject* parent) : QObject(parent) {}
-
-void DocumentsPageState::setApi(ApiClient* api) {
-    m_api = api;
-    emit servicesChanged();
-}
-
-void DocumentsPageState::setDatabase(LocalDatabase* database) {
-    m_database = database;
-    emit servicesChanged();
-}
+DocumentsPageState::DocumentsPageState(QObject* parent) : AreaServices(parent) {}
 
 void DocumentsPageState::componentComplete() {
     load();

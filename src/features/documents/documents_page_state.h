@@ -2,6 +2,7 @@
 
 #include "document_detail_state.h"
 #include "document_editor_state.h"
+#include "features/area_services.h"
 #include "services/api_client.h"
 #include "services/legal_links.h"
 #include "services/local_database.h"
@@ -18,12 +19,10 @@
 
 // The documents area: the shop's business documents from the server, filtered by type, with
 // their count and total; opens one in the detail sheet and opens the editor for a new one.
-class DocumentsPageState : public QObject, public QQmlParserStatus {
+class DocumentsPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY servicesChanged)
-    Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString selectedFilter READ selectedFilter NOTIFY stateChanged)
@@ -46,11 +45,6 @@ public:
     static constexpr double twoColumnsFromWidth = 600;
 
     explicit DocumentsPageState(QObject* parent = nullptr);
-
-    ApiClient* api() const { return m_api; }
-    void setApi(ApiClient* api);
-    LocalDatabase* database() const { return m_database; }
-    void setDatabase(LocalDatabase* database);
 
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
@@ -91,7 +85,6 @@ public:
     void componentComplete() override;
 
 signals:
-    void servicesChanged();
     void stateChanged();
     void detailChanged();
     void editorChanged();
@@ -100,8 +93,6 @@ private:
     void setDetail(DocumentDetailState* detail);
     void setEditor(DocumentEditorPageState* editor);
 
-    QPointer<ApiClient> m_api;
-    QPointer<LocalDatabase> m_database;
     bool m_loading = true;
     QString m_errorText;
     QString m_selectedFilter = QString::fromLatin1(allFilter);

@@ -14,28 +14,7 @@
 // Arguments of awaited calls are named locals: g++ 12 mishandles by-value arguments built inside
 // a co_await expression.
 
-InventoryPageState::InventoryPageState(QObject* parent) : QObject(parent), m_visible(this) {}
-
-void InventoryPageState::setApi(ApiClient* api) {
-    if (m_api != api) {
-        m_api = api;
-        emit servicesChanged();
-    }
-}
-
-void InventoryPageState::setDatabase(LocalDatabase* database) {
-    if (m_database != database) {
-        m_database = database;
-        emit servicesChanged();
-    }
-}
-
-void InventoryPageState::setSync(SyncService* sync) {
-    if (m_sync != sync) {
-        m_sync = sync;
-        emit servicesChanged();
-    }
-}
+InventoryPageState::InventoryPageState(QObject* parent) : AreaServices(parent), m_visible(this) {}
 
 void InventoryPageState::start() {
     if (m_started || !m_database) {

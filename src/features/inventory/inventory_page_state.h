@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/area_services.h"
 #include "inventory_list_model.h"
 #include "new_product_form_state.h"
 #include "services/api_client.h"
@@ -19,13 +20,10 @@
 // the visible ones, the four summary figures, the refresh gesture, stock adjustments and new
 // products. Everything shown comes from the local database; the server is reached only by the
 // refresh (a synchronisation), a recorded adjustment (through the outbox) and a new product.
-class InventoryPageState : public QObject, public QQmlParserStatus {
+class InventoryPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY servicesChanged)
-    Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
-    Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(int filter READ filterIndex WRITE setFilterIndex NOTIFY filterChanged)
     Q_PROPERTY(QVariantList filterSegments READ filterSegments NOTIFY summaryChanged)
@@ -57,12 +55,6 @@ public:
 
     explicit InventoryPageState(QObject* parent = nullptr);
 
-    ApiClient* api() const { return m_api; }
-    void setApi(ApiClient* api);
-    LocalDatabase* database() const { return m_database; }
-    void setDatabase(LocalDatabase* database);
-    SyncService* sync() const { return m_sync; }
-    void setSync(SyncService* sync);
     // The first load, once; QML calls it when the component is complete.
     void start();
 
@@ -123,7 +115,6 @@ public:
     void componentComplete() override { start(); }
 
 signals:
-    void servicesChanged();
     void searchTextChanged();
     void filterChanged();
     void summaryChanged();
@@ -144,9 +135,6 @@ private:
                                        const StockAdjustmentState::Outcome& outcome);
     QCoro::Task<QString> createProduct(const NewProductFormState::Fields& fields);
 
-    QPointer<ApiClient> m_api;
-    QPointer<LocalDatabase> m_database;
-    QPointer<SyncService> m_sync;
     bool m_started = false;
     QString m_searchText;
     StockFilter m_filter = StockFilter::all;

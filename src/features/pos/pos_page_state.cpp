@@ -26,22 +26,8 @@ private:
     QPointer<PosPageState> m_state;
 };
 
-PosPageState::PosPageState(QObject* parent) : QObject(parent) {
+PosPageState::PosPageState(QObject* parent) : AreaServices(parent) {
     connect(&m_products, &QAbstractItemModel::modelReset, this, [this] { m_rowsIndexed = false; });
-}
-
-void PosPageState::setDatabase(LocalDatabase* database) {
-    if (m_database != database) {
-        m_database = database;
-        emit servicesChanged();
-    }
-}
-
-void PosPageState::setSync(SyncService* sync) {
-    if (m_sync != sync) {
-        m_sync = sync;
-        emit servicesChanged();
-    }
 }
 
 QString PosPageState::unitsText() const {

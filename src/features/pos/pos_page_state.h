@@ -3,6 +3,7 @@
 #include "cart.h"
 #include "cash_sale.h"
 #include "core/product_list_model.h"
+#include "features/area_services.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
 
@@ -20,12 +21,10 @@
 // due, and the cash checkout that records the cart as one sale in the outbox and lowers the local
 // stock, so selling works without a connection. The shell makes it once and keeps it while the
 // user switches areas; the cart lives as long as the shell.
-class PosPageState : public QObject, public QQmlParserStatus {
+class PosPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
-    Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
     Q_PROPERTY(ProductListModel* products READ products CONSTANT)
     // What the grid shows: the products matching the search, or all of them without one.
     Q_PROPERTY(ProductListModel* tiles READ tiles NOTIFY tilesChanged)
@@ -63,10 +62,6 @@ public:
 
     explicit PosPageState(QObject* parent = nullptr);
 
-    LocalDatabase* database() const { return m_database; }
-    void setDatabase(LocalDatabase* database);
-    SyncService* sync() const { return m_sync; }
-    void setSync(SyncService* sync);
     ProductListModel* products() { return &m_products; }
     ProductListModel* tiles() { return m_showMatches ? &m_matches : &m_products; }
 
@@ -153,7 +148,6 @@ public:
     void componentComplete() override { start(); }
 
 signals:
-    void servicesChanged();
     void cartChanged();
     void tilesChanged();
     void searchTextChanged();
@@ -177,8 +171,6 @@ private:
     QVariantMap cartLine(const Cart::Entry& entry) const;
     void setCheckingOut(bool checkingOut);
 
-    QPointer<LocalDatabase> m_database;
-    QPointer<SyncService> m_sync;
     bool m_started = false;
     int m_loadsRunning = 0;
     ProductListModel m_products;
