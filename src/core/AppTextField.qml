@@ -33,6 +33,9 @@ FocusScope {
     // Whether a screen reader sees the field itself; false where an owner stands for it (a
     // drop-down is one control).
     property bool accessibleField: true
+    // What a screen reader calls the field: the label (or the hint when there is none). Fields
+    // repeated on one screen (a document's lines) say which one they are.
+    property string accessibleName: label !== "" ? label : hint
 
     signal accepted()
     // The user changed the text (not a change made by a binding).
@@ -50,7 +53,6 @@ FocusScope {
     readonly property color _accent: _hasError ? _t.error : _t.primary
     readonly property real _contentLeft: leadingIcon !== "" ? 48 : 16
     readonly property real _contentRight: trailingSlot.children.length > 0 ? 52 : 16
-    readonly property string _accessibleName: label !== "" ? label : hint
 
     function _accessiblePress() {
         input.forceActiveFocus();
@@ -149,7 +151,7 @@ FocusScope {
         // Editable text named by the label (or the hint when there is none); the error or the
         // hint is its description. An obscured field is shown by `maskedInput` below instead.
         Accessible.role: Accessible.EditableText
-        Accessible.name: root._accessibleName
+        Accessible.name: root.accessibleName
         Accessible.description: root._hasError ? root.errorText
                                                : root.label !== "" ? root.hint : ""
         Accessible.editable: !readOnly
@@ -173,7 +175,7 @@ FocusScope {
         readonly property string text: input.displayText
         anchors.fill: input
         Accessible.role: Accessible.EditableText
-        Accessible.description: root._accessibleName
+        Accessible.description: root.accessibleName
         Accessible.passwordEdit: true
         Accessible.editable: !input.readOnly
         Accessible.focusable: true

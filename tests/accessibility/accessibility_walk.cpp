@@ -1,6 +1,7 @@
 #include "accessibility_walk.h"
 
 #include <QAccessibleInterface>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -133,6 +134,17 @@ QStringList accessibilityOffenders(QQuickWindow* window) {
             offenders.append(QStringLiteral("no name: %1 (role 0x%2)")
                                  .arg(node.path)
                                  .arg(int(node.role), 0, 16));
+    }
+    // Fields of one name on a screen cannot be told apart by ear.
+    QHash<QString, int> fieldNames;
+    for (const AccessibleNode& node : nodes) {
+        if (node.role == QAccessible::EditableText && !node.state.passwordEdit)
+            ++fieldNames[node.name];
+    }
+    for (auto field = fieldNames.cbegin(); field != fieldNames.cend(); ++field) {
+        if (field.value() > 1)
+            offenders.append(
+                QStringLiteral("%1 fields named \"%2\"").arg(field.value()).arg(field.key()));
     }
     QList<QQuickItem*> items;
     collectOperable(window->contentItem(), items);

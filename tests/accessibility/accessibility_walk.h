@@ -33,8 +33,9 @@ bool isInteractiveRole(QAccessible::Role role);
 
 // What a screen-reader user could not use: interactive nodes and dialogs without a name, and shown,
 // enabled controls (buttons, text inputs, mouse areas) that no interactive node stands for and that
-// are not left out on purpose (Accessible.ignored). One line per offender, with its object path and
-// role. A password edit counts as named by its description: Qt 6.4 withholds its name.
+// are not left out on purpose (Accessible.ignored), and text fields that share a name. One line per
+// offender, with its object path and role. A password edit counts as named by its description:
+// Qt 6.4 withholds its name.
 QStringList accessibilityOffenders(QQuickWindow* window);
 
 // Presses the shown node of `role` named `name` through its accessible action, the way a screen

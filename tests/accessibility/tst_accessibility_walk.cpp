@@ -233,10 +233,13 @@ const std::vector<Screen> screens = {
          a.find<DocumentsPageState>()->detail()->close();
          return a.waitGone("documentSheet");
      }},
-    {"documents: editor",
+    {"documents: editor with two lines",
      [](App& a) {
          a.find<DocumentsPageState>()->openCreator();
-         return a.waitShown("editorDialog");
+         if (!a.waitShown("editorDialog"))
+             return false;
+         a.find<DocumentsPageState>()->editor()->addLine();
+         return true;
      },
      {}},
     {"documents: date picker", [](App& a) { return a.openPopup("datePicker"); },

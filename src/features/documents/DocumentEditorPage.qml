@@ -56,6 +56,8 @@ Item {
     component LineItemEditor: ColumnLayout {
         id: lineEditor
         required property DocumentLine line
+        // The line's place, from 1: a screen reader tells the lines' fields apart by it.
+        property int number: 1
         property bool removable: false
         signal removeRequested()
         spacing: 8
@@ -63,6 +65,7 @@ Item {
             objectName: "lineDescription"
             Layout.fillWidth: true
             label: "Description"
+            accessibleName: "Description, line " + lineEditor.number
             text: lineEditor.line.description
             onTextEdited: lineEditor.line.description = text
             trailing: IconButton {
@@ -70,6 +73,7 @@ Item {
                 visible: lineEditor.removable
                 iconName: "delete"
                 tooltip: "Remove"
+                Accessible.name: "Remove line " + lineEditor.number
                 onClicked: lineEditor.removeRequested()
             }
         }
@@ -81,6 +85,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 label: "Quantity"
+                accessibleName: "Quantity, line " + lineEditor.number
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: lineEditor.line.quantity
                 onTextEdited: lineEditor.line.quantity = text
@@ -90,6 +95,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 2
                 label: "Unit price"
+                accessibleName: "Unit price, line " + lineEditor.number
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: lineEditor.line.unitPrice
                 onTextEdited: lineEditor.line.unitPrice = text
@@ -214,6 +220,8 @@ Item {
                     model: editor.editorState.lines
                     LineItemEditor {
                         required property var modelData
+                        required property int index
+                        number: index + 1
                         Layout.fillWidth: true
                         Layout.bottomMargin: 8
                         line: modelData
