@@ -317,8 +317,8 @@ private slots:
         QVERIFY(clock.elapsed() >= 4000);
     }
 
-    // Text from the shop's data that looks like markup shows as typed: no tag is obeyed, so no
-    // image is fetched and nothing turns bold or breaks a line.
+    // Text from the shop's data that looks like markup shows as typed: no tag is obeyed. Read as
+    // markup, the <img> would be fetched (Qt warns that it cannot open it) and "Tea" drawn bold.
     void markupLookingTextShowsAsTyped() {
         const QString typed = QStringLiteral("<img src='file:///nonexistent/logo.png'><b>Tea</b>");
         QmlWindow w(QStringLiteral(R"(
