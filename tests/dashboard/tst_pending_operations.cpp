@@ -14,6 +14,7 @@
 #include "features/pos/pos_page_state.h"
 #include "ui_test_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QRegularExpression>
@@ -162,7 +163,8 @@ private slots:
 
     // An adjustment of a product this device has and the server does not is refused; a sale and
     // another adjustment follow it. The list shows all three, oldest first, the refusal in its
-    // place; "Sync now" sends them, and the list read again holds only the refused one.
+    // place; "Sync now" sends them, and the list read again holds only the refused one: the sent
+    // rows are removed in place (the view keeps its place), not the whole list reset.
     void listsTheOutboxWithTheRefusal() {
         StandInServer server;
         QVERIFY(server.start());
@@ -198,11 +200,17 @@ private slots:
             QVERIFY2(minute.match(line.time).hasMatch(), qPrintable(line.time));
         }
 
+        QAbstractItemModelTester tester(state.operations(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(state.operations(), &QAbstractItemModel::modelReset);
+        QSignalSpy removals(state.operations(), &QAbstractItemModel::rowsRemoved);
         state.syncNow();
         QTRY_COMPARE(state.operations()->count(), 1);
         QCOMPARE(
             lineTexts(state),
             QStringList({"Stock adjustment|Ghost tea · +3.0|Attempts: 2|unknown product ghost-1"}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removals.count(), 1);
         QCOMPARE(state.count(), 1);
         QCOMPARE(state.message(), QString());
         QCOMPARE(runTask(f.database.pendingOperationCount()), 1);

@@ -1,5 +1,7 @@
 #include "pending_operation_list_model.h"
 
+#include <iterator>
+
 PendingOperationListModel::PendingOperationListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
@@ -64,13 +66,60 @@ QHash<int, QByteArray> PendingOperationListModel::roleNames() const {
 
 void PendingOperationListModel::setRows(std::vector<OutboxRow> rows,
                                         QHash<QString, QString> productNames) {
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
+    const int before = count();
     m_names = std::move(productNames);
-    m_cachedRow = -1;
-    endResetModel();
-    if (countChanges) {
+    // After a synchronisation the outbox is usually the rows that stayed, in their order, with
+    // new ones after them: remove and append so the view keeps its place. Anything else resets.
+    QHash<QString, size_t> newPlace;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        newPlace.insert(rows[i].operationId, i);
+    }
+    std::vector<bool> stays(m_rows.size());
+    size_t kept = 0;
+    bool inPlace = true;
+    for (size_t i = 0; i < m_rows.size() && inPlace; ++i) {
+        const auto place = newPlace.constFind(m_rows[i].operationId);
+        stays[i] = place != newPlace.cend();
+        if (stays[i]) {
+            inPlace = *place == kept++;
+        }
+    }
+    if (!inPlace) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_cachedRow = -1;
+        endResetModel();
+    } else {
+        for (int last = before - 1; last >= 0;) {
+            if (stays[size_t(last)]) {
+                --last;
+                continue;
+            }
+            int first = last;
+            while (first > 0 && !stays[size_t(first - 1)]) {
+                --first;
+            }
+            beginRemoveRows({}, first, last);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+            m_cachedRow = -1; // rows moved up; a view may ask while they go
+            endRemoveRows();
+            last = first - 1;
+        }
+        // Attempts, errors and product names may have changed on the rows that stayed.
+        for (size_t i = 0; i < kept; ++i) {
+            m_rows[i] = std::move(rows[i]);
+        }
+        m_cachedRow = -1;
+        if (kept > 0) {
+            emit dataChanged(index(0), index(int(kept) - 1));
+        }
+        if (rows.size() > kept) {
+            beginInsertRows({}, int(kept), int(rows.size()) - 1);
+            std::move(rows.begin() + qsizetype(kept), rows.end(), std::back_inserter(m_rows));
+            endInsertRows();
+        }
+    }
+    if (count() != before) {
         emit countChanged();
     }
 }

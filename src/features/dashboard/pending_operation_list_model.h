@@ -39,7 +39,9 @@ public:
     int count() const { return static_cast<int>(m_rows.size()); }
     // The line of one row (0 <= row < count).
     PendingOperationLine line(int row) const;
-    // Replaces the rows; `productNames` maps the adjusted products' ids to their names.
+    // Replaces the rows; `productNames` maps the adjusted products' ids to their names. When the
+    // rows that stay keep their order and new ones come after them (a synchronisation's usual
+    // outcome), rows are removed and appended in place; otherwise the model resets.
     void setRows(std::vector<OutboxRow> rows, QHash<QString, QString> productNames);
 
 signals:
