@@ -57,6 +57,14 @@ public:
 
     // The text of the last failure; none before the first failure and while a run is under way.
     std::optional<QString> lastError() const { return m_lastError; }
+    // What a user who asked for a synchronisation is told when it failed: "Could not sync: " and
+    // lastError(); none when it did not fail.
+    std::optional<QString> failureMessage() const {
+        if (!m_lastError) {
+            return std::nullopt;
+        }
+        return QStringLiteral("Could not sync: ") + *m_lastError;
+    }
     bool isRunning() const { return m_running.has_value(); }
 
 signals:

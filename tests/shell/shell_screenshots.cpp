@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
         // The demo shop's passwords are the user name followed by "123".
         runTask(api.login(user, user + QStringLiteral("123")));
     }
+    if (area->pullsShopFirst()) {
+        runTask(sync.sync());
+    }
     if (const std::optional<int> exitCode = area->beforeShell(shot)) {
         return *exitCode;
     }

@@ -220,8 +220,8 @@ QCoro::Task<void> HomeShellState::syncNowAsync() {
     if (!self || !sync) {
         co_return;
     }
-    if (const std::optional<QString> error = sync->lastError()) {
-        SnackBar::instance()->show(QStringLiteral("Could not sync: ") + *error);
+    if (const std::optional<QString> message = sync->failureMessage()) {
+        SnackBar::instance()->show(*message);
     }
 }
 

@@ -67,14 +67,14 @@ QCoro::Task<void> PendingOperationsState::reloadCount() {
         co_return;
     }
     QPointer<PendingOperationsState> self(this);
-    const quint64 read = ++m_countReads;
     qint64 count = 0;
     try {
+        // Reads resume in the order they were asked for: the latest count is set last.
         count = co_await database->pendingOperationCount();
     } catch (...) {
         co_return; // the last count stays
     }
-    if (self && read == m_countReads) {
+    if (self) {
         setCount(count);
     }
 }
@@ -132,8 +132,8 @@ QCoro::Task<void> PendingOperationsState::syncNowAsync() {
     }
     setSyncing(false);
     if (sync) {
-        if (const std::optional<QString> error = sync->lastError()) {
-            setMessage(QStringLiteral("Could not sync: ") + *error);
+        if (const std::optional<QString> message = sync->failureMessage()) {
+            setMessage(*message);
         }
     }
     co_await reload();

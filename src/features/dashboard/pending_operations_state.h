@@ -88,6 +88,7 @@ private:
     bool m_loading = false;
     bool m_syncing = false;
     QString m_message;
-    quint64 m_reads = 0; // numbers the reads, so an older one never overwrites a newer one
-    quint64 m_countReads = 0;
+    // Numbers the list's reads, so an older one never overwrites a newer one: each read is two
+    // database reads, and another reload's first one can come between them.
+    quint64 m_reads = 0;
 };

@@ -302,7 +302,7 @@ Item {
                 objectName: "cartPanel"
                 visible: page.wide
                 Layout.fillHeight: true
-                Layout.preferredWidth: 320
+                Layout.preferredWidth: screenState.cartPanelWidth
                 color: AppTheme.light.cardColor
 
                 ColumnLayout {

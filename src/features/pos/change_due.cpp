@@ -4,7 +4,7 @@
 
 namespace changedue {
 
-QString text(const QString& cashReceived, double total) {
+Due of(const QString& cashReceived, double total) {
     const std::optional<double> received = numbertext::readDecimal(cashReceived);
     if (!received) {
         return {};
@@ -12,9 +12,9 @@ QString text(const QString& cashReceived, double total) {
     const double difference =
         numbertext::roundHalfAwayFromZero(*received) - numbertext::roundHalfAwayFromZero(total);
     if (difference >= 0) {
-        return QString::fromLatin1(changePrefix) + numbertext::wholeNumberText(difference);
+        return {QString::fromLatin1(changePrefix) + numbertext::wholeNumberText(difference), false};
     }
-    return QString::fromLatin1(missingPrefix) + numbertext::wholeNumberText(-difference);
+    return {QString::fromLatin1(missingPrefix) + numbertext::wholeNumberText(-difference), true};
 }
 
 } // namespace changedue

@@ -9,10 +9,15 @@ namespace changedue {
 inline constexpr const char* changePrefix = "Change ";
 inline constexpr const char* missingPrefix = "Missing ";
 
+struct Due {
+    QString text;         // empty when nothing is shown
+    bool missing = false; // the cash is less than the total
+};
+
 // For the text typed into "Cash received" and the cart's total: "Change 500" when the cash is
 // at least the total, "Missing 500" when it is less, and nothing when the text is blank or not a
 // number. Both amounts are taken as the bar shows them (whole numbers, halves away from zero),
 // so the change is exactly the difference of the two figures the cashier sees.
-QString text(const QString& cashReceived, double total);
+Due of(const QString& cashReceived, double total);
 
 } // namespace changedue

@@ -187,12 +187,8 @@ void PosPageState::setCashReceived(const QString& text) {
     }
 }
 
-QString PosPageState::changeText() const {
-    return m_cart.isEmpty() ? QString() : changedue::text(m_cashReceived, m_total);
-}
-
-bool PosPageState::changeMissing() const {
-    return changeText().startsWith(QLatin1String(changedue::missingPrefix));
+changedue::Due PosPageState::changeDue() const {
+    return m_cart.isEmpty() ? changedue::Due{} : changedue::of(m_cashReceived, m_total);
 }
 
 QCoro::Task<void> PosPageState::showStoredRows(const std::vector<cashsale::Line>& lines) {

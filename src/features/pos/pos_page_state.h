@@ -2,6 +2,7 @@
 
 #include "cart.h"
 #include "cash_sale.h"
+#include "change_due.h"
 #include "core/product_list_model.h"
 #include "features/area_services.h"
 #include "services/local_database.h"
@@ -37,6 +38,7 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(QString changeText READ changeText NOTIFY changeChanged)
     // Whether the change text says what is missing (the cash is less than the total).
     Q_PROPERTY(bool changeMissing READ changeMissing NOTIFY changeChanged)
+    Q_PROPERTY(double cartPanelWidth READ cartPanelWidthValue CONSTANT)
     // Product id -> quantity, for the tiles' badges.
     Q_PROPERTY(QVariantMap cart READ cartMap NOTIFY cartChanged)
     Q_PROPERTY(double total READ total NOTIFY cartChanged)
@@ -101,13 +103,14 @@ public:
     // nothing). Emptied with the cart; never stored or sent.
     QString cashReceived() const { return m_cashReceived; }
     void setCashReceived(const QString& text);
-    QString changeText() const;
-    bool changeMissing() const;
+    QString changeText() const { return changeDue().text; }
+    bool changeMissing() const { return changeDue().missing; }
 
     // Whether the cart's list stands beside the grid at this width of the area.
     Q_INVOKABLE bool cartPanelBeside(double areaWidth) const {
         return areaWidth >= cartPanelBreakpoint;
     }
+    static double cartPanelWidthValue() { return cartPanelWidth; }
 
     // Starts the first load, once, when the database is known.
     void start();
@@ -169,6 +172,7 @@ private:
     std::vector<cashsale::Line> soldLines() const;
     void cartUpdated();
     QVariantMap cartLine(const Cart::Entry& entry) const;
+    changedue::Due changeDue() const;
     void setCheckingOut(bool checkingOut);
 
     bool m_started = false;

@@ -51,6 +51,9 @@ public:
         return R"({"update_available":false})";
     }
     virtual QSize windowSize(const QString& /*mode*/) const { return {1280, 800}; }
+    // Whether the demo shop's products are pulled before the shell starts, so the area's first
+    // read already finds them.
+    virtual bool pullsShopFirst() const { return false; }
     // Before the shell starts: data to put in place. A value ends the run with that exit code (for
     // a mode that renders something other than the shell).
     virtual std::optional<int> beforeShell(ShotContext& /*shot*/) { return std::nullopt; }

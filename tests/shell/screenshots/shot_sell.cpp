@@ -3,7 +3,6 @@
 // and a narrow and a wide window.
 #include "features/dashboard/home_shell_state.h"
 #include "features/pos/pos_page_state.h"
-#include "run_task.h"
 #include "services/sync_service.h"
 #include "shot_area.h"
 
@@ -25,10 +24,7 @@ public:
         return mode == QLatin1String("sell-wide") ? QSize(1920, 1080) : QSize(1280, 800);
     }
 
-    std::optional<int> beforeShell(ShotContext& shot) override {
-        runTask(shot.sync->sync()); // the demo shop's products, before the area first reads them
-        return std::nullopt;
-    }
+    bool pullsShopFirst() const override { return true; }
 
     void stage(ShotContext& shot) override {
         shot.shell->setCurrentIndex(

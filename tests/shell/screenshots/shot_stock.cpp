@@ -4,7 +4,6 @@
 #include "features/dashboard/home_shell_state.h"
 #include "features/inventory/inventory_page_state.h"
 #include "features/inventory/stock_adjustment_state.h"
-#include "run_task.h"
 #include "services/sync_service.h"
 #include "shot_area.h"
 
@@ -35,10 +34,7 @@ public:
         return mode == QLatin1String("stock-new-product") ? QSize(1280, 460) : QSize(1280, 800);
     }
 
-    std::optional<int> beforeShell(ShotContext& shot) override {
-        runTask(shot.sync->sync()); // the demo shop's products, before the area first reads them
-        return std::nullopt;
-    }
+    bool pullsShopFirst() const override { return true; }
 
     void stage(ShotContext& shot) override {
         using Filter = InventoryPageState::StockFilter;
