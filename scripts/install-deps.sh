@@ -15,6 +15,8 @@ packages=(
   # async, token store, JSON, storage, crypto, HTTPS
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev
   libssl-dev openssl libcpp-httplib-dev
+  # the stand-in server's HTTP message parser and serializer (header-only)
+  libboost-dev
   # fonts bundled into the app
   fonts-roboto-unhinted fonts-material-design-icons-iconfont
   # secret service and session bus for the token store; display for screenshots

@@ -1,11 +1,11 @@
 #include "http_server.h"
 
 #include "access_log.h"
-#include "http_parser.h"
+#include "peer_address.h"
+#include "request_reader.h"
 #include "response_writer.h"
 #include "task_queue.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,19 +39,11 @@ constexpr int maxRequestsPerConnection = 1000;
 // still writing it sees the reply rather than a reset connection.
 constexpr std::uint64_t maxDiscardedBody = 16 * 1024 * 1024;
 constexpr auto lingerTime = std::chrono::seconds(2);
+// Out of descriptors, the listener rests this long: the pending connection keeps it readable, and
+// trying again at once would only spin.
+constexpr auto listenerRest = std::chrono::milliseconds(100);
 constexpr std::size_t readChunk = 16 * 1024;
 constexpr std::size_t fileChunk = 64 * 1024;
-
-std::string peerText(const sockaddr_storage& address) {
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (address.ss_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text,
-                  sizeof text);
-    else if (address.ss_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text,
-                  sizeof text);
-    return text;
-}
 
 bool hasToken(const std::string& value, const char* token) {
     std::string lower;
@@ -91,14 +83,15 @@ struct Connection {
     int fd = -1;
     SSL* ssl = nullptr;
     std::string peer;
+    std::string limitKey; // what the per-address limit counts (see connectionLimitKey)
     Phase phase = Phase::Handshake;
     SteadyClock::time_point deadline;
     std::uint32_t interest = 0;
     std::uint32_t wanted = EPOLLIN;
 
     std::string in;
+    RequestReader reader{maxRequestBody};
     std::unique_ptr<Request> request;
-    std::uint64_t bodyLength = 0;
     std::uint64_t discardLeft = 0; // body bytes still to throw away before a 413
     int served = 0;
 
@@ -208,10 +201,13 @@ struct HttpServer::Impl {
                     acceptAll();
                 else if (id == wakeId)
                     takeReplies();
-                else if (auto it = connections.find(id); it != connections.end())
-                    onEvent(*it->second, events[i].events);
+                else
+                    guarded(id,
+                            [&](Connection& connection) { onEvent(connection, events[i].events); });
             }
             auto now = SteadyClock::now();
+            if (listenerResting && now >= listenerRestEnd)
+                watchListener(EPOLLIN);
             if (now - lastSweep >= std::chrono::milliseconds(100)) {
                 lastSweep = now;
                 sweep(now);
@@ -230,7 +226,36 @@ struct HttpServer::Impl {
         [[maybe_unused]] auto written = ::write(wake, &one, sizeof one);
     }
 
+    // Runs one step of a connection's work on the socket thread. Whatever goes wrong in it costs
+    // that connection (closed, one log line), never the thread or the other connections.
+    template <class Step> void guarded(std::uint64_t id, Step&& step) {
+        auto it = connections.find(id);
+        if (it == connections.end())
+            return;
+        try {
+            step(*it->second);
+        } catch (const std::exception& error) {
+            dropAfterFailure(id, error.what());
+        } catch (...) {
+            dropAfterFailure(id, "unknown exception");
+        }
+    }
+
+    void dropAfterFailure(std::uint64_t id, const char* what) {
+        std::fprintf(stderr, "connection failure: %s\n", what);
+        if (auto it = connections.find(id); it != connections.end())
+            close(*it->second);
+    }
+
     // --- connections -------------------------------------------------------------------------
+
+    void watchListener(std::uint32_t events) {
+        epoll_event event{};
+        event.events = events;
+        event.data.u64 = listenerId;
+        epoll_ctl(epoll, EPOLL_CTL_MOD, listener, &event);
+        listenerResting = events == 0;
+    }
 
     void acceptAll() {
         for (;;) {
@@ -238,10 +263,22 @@ struct HttpServer::Impl {
             socklen_t length = sizeof address;
             int fd = accept4(listener, reinterpret_cast<sockaddr*>(&address), &length,
                              SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
-                return; // EAGAIN, or out of descriptors: the next round tries again
-            std::string peer = peerText(address);
-            if (!makeRoom(peer)) {
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    if (!outOfDescriptors)
+                        std::fprintf(stderr, "cannot accept connections: %s; retrying\n",
+                                     std::strerror(errno));
+                    outOfDescriptors = true;
+                    watchListener(0);
+                    listenerRestEnd = SteadyClock::now() + listenerRest;
+                }
+                return;
+            }
+            outOfDescriptors = false;
+            std::string limitKey = connectionLimitKey(address);
+            if (!makeRoom(limitKey)) {
                 ::close(fd);
                 continue;
             }
@@ -250,7 +287,8 @@ struct HttpServer::Impl {
             auto connection = std::make_unique<Connection>();
             connection->id = nextId++;
             connection->fd = fd;
-            connection->peer = std::move(peer);
+            connection->peer = peerText(address);
+            connection->limitKey = std::move(limitKey);
             connection->ssl = SSL_new(ctx);
             if (!connection->ssl) {
                 ::close(fd);
@@ -259,7 +297,7 @@ struct HttpServer::Impl {
             SSL_set_fd(connection->ssl, fd);
             SSL_set_accept_state(connection->ssl);
             connection->deadline = SteadyClock::now() + limits.headTimeout;
-            perAddress[connection->peer]++;
+            perAddress[connection->limitKey]++;
             Connection& added = *connection;
             connections.emplace(added.id, std::move(connection));
             epoll_event event{};
@@ -267,14 +305,14 @@ struct HttpServer::Impl {
             event.data.u64 = added.id;
             epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
             added.interest = EPOLLIN;
-            advance(added);
+            guarded(added.id, [this](Connection& connection) { advance(connection); });
         }
     }
 
     // A client at its limit (or a full server) first gives up an idle keep-alive connection; a
     // client with nothing idle is refused the new one.
-    bool makeRoom(const std::string& peer) {
-        auto held = perAddress.find(peer);
+    bool makeRoom(const std::string& limitKey) {
+        auto held = perAddress.find(limitKey);
         bool addressFull =
             held != perAddress.end() && held->second >= limits.maxConnectionsPerAddress;
         bool serverFull = static_cast<int>(connections.size()) >= limits.maxConnections;
@@ -282,7 +320,8 @@ struct HttpServer::Impl {
             return true;
         Connection* oldest = nullptr;
         for (auto& [id, connection] : connections)
-            if (connection->phase == Phase::Idle && (serverFull || connection->peer == peer) &&
+            if (connection->phase == Phase::Idle &&
+                (serverFull || connection->limitKey == limitKey) &&
                 (!oldest || connection->id < oldest->id))
                 oldest = connection.get();
         if (!oldest)
@@ -303,8 +342,8 @@ struct HttpServer::Impl {
     void close(Connection& connection) {
         epoll_ctl(epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
         release(connection);
-        if (--perAddress[connection.peer] <= 0)
-            perAddress.erase(connection.peer);
+        if (--perAddress[connection.limitKey] <= 0)
+            perAddress.erase(connection.limitKey);
         connections.erase(connection.id); // destroys `connection`
     }
 
@@ -394,6 +433,16 @@ struct HttpServer::Impl {
             case Phase::Idle:
             case Phase::Head:
             case Phase::Body: {
+                if (connection.outSent < connection.out.size()) {
+                    // An interim "100 Continue" still going out; the body's deadline stays.
+                    auto deadline = connection.deadline;
+                    Io io = writeSome(connection);
+                    connection.deadline = deadline;
+                    if (io == Io::Closed)
+                        return close(connection);
+                    if (io == Io::Blocked)
+                        return watch(connection, connection.wanted);
+                }
                 if (takeRequest(connection))
                     continue;
                 Io io = readSome(connection);
@@ -451,56 +500,60 @@ struct HttpServer::Impl {
     // Takes a complete request out of the received bytes, if there is one. True when the
     // connection moved on (to a worker, or to a refusal being written).
     bool takeRequest(Connection& connection) {
-        if (connection.phase != Phase::Body) {
+        if (connection.discardLeft > 0)
+            return discardBody(connection);
+        if (connection.phase == Phase::Idle) {
             if (connection.in.empty())
                 return false;
-            if (connection.phase == Phase::Idle) {
-                connection.phase = Phase::Head;
-                connection.deadline = SteadyClock::now() + limits.headTimeout;
-            }
-            auto request = std::make_unique<Request>();
-            HeadResult head = parseRequestHead(connection.in, *request, maxRequestBody);
-            if (head.kind == HeadResult::Kind::Incomplete)
+            connection.phase = Phase::Head;
+            connection.deadline = SteadyClock::now() + limits.headTimeout;
+        }
+        for (;;) {
+            RequestReader::Step step = connection.reader.read(connection.in);
+            switch (step.kind) {
+            case RequestReader::Step::Kind::Incomplete:
                 return false;
-            if (head.kind == HeadResult::Kind::Refused) {
-                refuse(connection, head.status, head.error, request.get());
+            case RequestReader::Step::Kind::Refused:
+                refuse(connection, step.status, step.error, &connection.reader.partial());
                 return true;
-            }
-            connection.in.erase(0, head.headLength);
-            request->remoteAddress = connection.peer;
-            connection.request = std::move(request);
-            connection.bodyLength = head.bodyLength;
-            connection.discardLeft = 0;
-            if (head.status == 413) {
-                if (head.bodyLength > maxDiscardedBody) {
-                    refuse(connection, 413, head.error, connection.request.get());
+            case RequestReader::Step::Kind::TooLarge:
+                if (step.bodyLength > maxDiscardedBody) {
+                    refuse(connection, 413, "request body too large", &connection.reader.partial());
                     return true;
                 }
-                connection.discardLeft = head.bodyLength;
-            } else if (head.expectContinue) {
-                // Best effort: a client that does not get it sends the body after a pause.
-                static const char goOn[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                ERR_clear_error();
-                SSL_write(connection.ssl, goOn, sizeof goOn - 1);
+                connection.discardLeft = step.bodyLength;
+                connection.phase = Phase::Body;
+                connection.deadline = SteadyClock::now() + limits.bodyTimeout;
+                return discardBody(connection);
+            case RequestReader::Step::Kind::HeadComplete:
+                connection.phase = Phase::Body;
+                connection.deadline = SteadyClock::now() + limits.bodyTimeout;
+                if (step.expectContinue) {
+                    // Goes out before the body is read (see advance); a client that never gets
+                    // it would send the body only after a pause of its own.
+                    connection.out = "HTTP/1.1 100 Continue\r\n\r\n";
+                    connection.outSent = 0;
+                    return true;
+                }
+                continue;
+            case RequestReader::Step::Kind::Complete:
+                connection.request = std::make_unique<Request>(connection.reader.take());
+                connection.request->remoteAddress = connection.peer;
+                dispatch(connection);
+                return true;
             }
-            connection.phase = Phase::Body;
-            connection.deadline = SteadyClock::now() + limits.bodyTimeout;
         }
-        if (connection.discardLeft > 0) {
-            std::size_t dropped = static_cast<std::size_t>(
-                std::min<std::uint64_t>(connection.discardLeft, connection.in.size()));
-            connection.in.erase(0, dropped);
-            connection.discardLeft -= dropped;
-            if (connection.discardLeft > 0)
-                return false;
-            refuse(connection, 413, "request body too large", connection.request.get());
-            return true;
-        }
-        if (connection.in.size() < connection.bodyLength)
+    }
+
+    // A body over the limit is thrown away as it arrives, then refused.
+    bool discardBody(Connection& connection) {
+        std::size_t dropped = static_cast<std::size_t>(
+            std::min<std::uint64_t>(connection.discardLeft, connection.in.size()));
+        connection.in.erase(0, dropped);
+        connection.discardLeft -= dropped;
+        if (connection.discardLeft > 0)
             return false;
-        connection.request->body = connection.in.substr(0, connection.bodyLength);
-        connection.in.erase(0, connection.bodyLength);
-        dispatch(connection);
+        refuse(connection, 413, "request body too large", &connection.reader.partial());
         return true;
     }
 
@@ -554,7 +607,19 @@ struct HttpServer::Impl {
         refuse(connection, 503, "the server is busy; try again shortly", request.get(), retry);
     }
 
+    // Never throws: whatever a route, the serializer or a helper throws becomes a 500 for this
+    // request and one log line; the worker goes on.
     Reply handle(const Request& request, bool lastOnConnection) {
+        try {
+            return answer(request, lastOnConnection);
+        } catch (const std::exception& error) {
+            return failure(request, error.what());
+        } catch (...) {
+            return failure(request, "unknown exception");
+        }
+    }
+
+    Reply answer(const Request& request, bool lastOnConnection) {
         Response response;
         try {
             router.dispatch(request, response);
@@ -577,6 +642,20 @@ struct HttpServer::Impl {
         return reply;
     }
 
+    Reply failure(const Request& request, const char* what) noexcept {
+        Reply reply;
+        reply.close = true;
+        try {
+            std::fprintf(stderr, "failure on %s: %s\n", escapeForLog(request.path).c_str(), what);
+            reply.bytes = serializeRefusal(500, "internal error", false);
+            logAccess(request.remoteAddress, request.method, request.target, 500,
+                      reply.bytes.size() - reply.bytes.find("\r\n\r\n") - 4);
+        } catch (...) {
+            reply.bytes = fallbackFailureReply();
+        }
+        return reply;
+    }
+
     void post(Reply reply) {
         {
             std::lock_guard lock(repliesMutex);
@@ -594,15 +673,12 @@ struct HttpServer::Impl {
             std::lock_guard lock(repliesMutex);
             ready.swap(replies);
         }
-        for (Reply& reply : ready) {
-            auto it = connections.find(reply.connection);
-            if (it == connections.end())
-                continue;
-            Connection& connection = *it->second;
-            startWrite(connection, std::move(reply.bytes), reply.filePath, reply.fileSize,
-                       reply.close);
-            advance(connection);
-        }
+        for (Reply& reply : ready)
+            guarded(reply.connection, [&](Connection& connection) {
+                startWrite(connection, std::move(reply.bytes), reply.filePath, reply.fileSize,
+                           reply.close);
+                advance(connection);
+            });
     }
 
     // Connections past their deadline are closed without a word: a client that has not managed
@@ -623,6 +699,9 @@ struct HttpServer::Impl {
     int epoll = -1;
     int wake = -1;
     int listener = -1;
+    bool listenerResting = false;
+    bool outOfDescriptors = false;
+    SteadyClock::time_point listenerRestEnd;
     std::atomic<bool> stopping{false};
     std::uint64_t nextId = 2;
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;

@@ -1,6 +1,8 @@
 #include "router.h"
 
+#include "access_log.h"
 #include "database.h"
+#include "utf8.h"
 
 #include <cstdio>
 
@@ -8,7 +10,10 @@ namespace ostrel::server {
 
 void replyError(Response& response, int status, const std::string& message) {
     response.status = status;
-    response.setContent(Json{{"error", message}}.dump(), "application/json");
+    // Messages may quote what a client sent, which need not be UTF-8.
+    response.setContent(
+        Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace),
+        "application/json");
 }
 
 void Exchange::reply(int status, const Json& body) {
@@ -29,6 +34,9 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
 }
 
 void Router::dispatch(const Request& request, Response& response) const {
+    // Every resource has a UTF-8 name, so a path that is not UTF-8 can only be a client's mistake.
+    if (!isValidUtf8(request.path))
+        return replyError(response, 400, "the request path is not valid UTF-8");
     std::string allowed;
     for (const Route& route : routes_) {
         std::smatch match;
@@ -72,11 +80,11 @@ void Router::run(const Route& route, const std::smatch& match, const Request& re
         replyError(response, 400, std::string("malformed request: ") + error.what());
     } catch (const DatabaseError& error) {
         std::fprintf(stderr, "database error on %s %s: %s\n", request.method.c_str(),
-                     request.path.c_str(), error.what());
+                     escapeForLog(request.path).c_str(), error.what());
         replyError(response, 503, "the server's storage is busy; try again");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "failure on %s %s: %s\n", request.method.c_str(), request.path.c_str(),
-                     error.what());
+        std::fprintf(stderr, "failure on %s %s: %s\n", request.method.c_str(),
+                     escapeForLog(request.path).c_str(), error.what());
         replyError(response, 500, "internal error");
     }
 }

@@ -1,5 +1,7 @@
 #include "task_queue.h"
 
+#include <cstdio>
+
 namespace ostrel::server {
 
 TaskQueue::TaskQueue(int threads, std::size_t capacity) : capacity_(capacity) {
@@ -45,7 +47,12 @@ void TaskQueue::work() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task();
+        // The tasks catch their own failures; this keeps a stray one from ending the thread.
+        try {
+            task();
+        } catch (...) {
+            std::fputs("a task failed with an exception\n", stderr);
+        }
     }
 }
 

@@ -32,6 +32,7 @@ private slots:
         auto with = [](QByteArray json, const char* from, const char* to) {
             return json.replace(from, to);
         };
+        const QByteArray longNonUtf8Path = "/" + QByteArray("%fe").repeated(2000);
         struct Row {
             const char* name;
             const char* method;
@@ -124,6 +125,10 @@ private slots:
             {"update: no build", "GET", "/api/v1/app-updates/latest?platform=windows", "", 400},
             {"unknown API route", "GET", "/api/v1/nothing", "", 404},
             {"unknown page", "GET", "/index.html", "", 404},
+            {"path not UTF-8", "GET", "/%ff", "", 400},
+            {"API path not UTF-8", "GET", "/api/v1/products/%c0%af", "", 400},
+            {"long path not UTF-8", "GET", longNonUtf8Path.constData(), "", 400},
+            {"print path not UTF-8", "GET", "/print/documents/%ff?expires=1&signature=x", "", 400},
             {"wrong method on products", "DELETE", "/api/v1/products", "", 405},
             {"wrong method on sales", "PUT", "/api/v1/sales", "{}", 405},
             {"wrong method on login", "GET", "/api/v1/auth/login", "", 405},
@@ -149,24 +154,38 @@ private slots:
         QCOMPARE(api->get("/api/v1/users/me", token).status, 200); // still serving
     }
 
-    // Bodies without a length are refused before they are read: chunked ones would bypass the
-    // size limit, and ones without any length would hold a worker until the read timeout.
-    void bodiesWithoutLength_data() {
+    // A body comes with a Content-Length or chunked, and counts against the same limit either
+    // way; one with neither is refused before it is read, as it would only end when the client
+    // gives up.
+    void bodyFraming_data() {
         QTest::addColumn<QByteArray>("request");
-        QTest::newRow("chunked") << QByteArray(
-            "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
-            "Content-Type: application/json\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
-        QTest::newRow("no length") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
-                                                 "Content-Type: application/json\r\n\r\n{}");
+        QTest::addColumn<QByteArray>("status");
+        const QByteArray login = R"({"username":"cashier","password":"cashier123"})";
+        const QByteArray head =
+            "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+            "Content-Type: application/json\r\n";
+        QTest::newRow("chunked") << head + "Transfer-Encoding: chunked\r\n\r\n" +
+                                        QByteArray::number(login.size(), 16) + "\r\n" + login +
+                                        "\r\n0\r\n\r\n"
+                                 << QByteArray("200");
+        QTest::newRow("chunked in pieces")
+            << head + "Transfer-Encoding: chunked\r\n\r\n10\r\n" + login.left(16) + "\r\n" +
+                   QByteArray::number(login.size() - 16, 16) + "\r\n" + login.mid(16) +
+                   "\r\n0\r\n\r\n"
+            << QByteArray("200");
+        QTest::newRow("100-continue") << head + "Expect: 100-continue\r\nContent-Length: " +
+                                             QByteArray::number(login.size()) + "\r\n\r\n" + login
+                                      << QByteArray("100 Continue\r\n\r\nHTTP/1.1 200");
+        QTest::newRow("no length") << head + "\r\n{}" << QByteArray("411");
     }
-    void bodiesWithoutLength() {
+    void bodyFraming() {
         QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
         QElapsedTimer timer;
         timer.start();
-        QByteArray response = rawExchange(server.port(), request);
-        QVERIFY2(response.startsWith("HTTP/1.1 411"), response.constData());
-        QVERIFY(response.contains("\"error\""));
-        QVERIFY(timer.elapsed() < 5000);
+        QByteArray response = rawExchange(server.port(), request, true);
+        QVERIFY2(response.startsWith("HTTP/1.1 " + status), response.constData());
+        QVERIFY(timer.elapsed() < 5000); // answered at once, not at a deadline
         QCOMPARE(api->get("/api/v1/users/me", token).status, 200);
     }
 
@@ -189,17 +208,36 @@ private slots:
     void refusalClosesTheConnection_data() {
         QTest::addColumn<QByteArray>("refused");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("chunked") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: "
-                                               "x\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                               "0\r\n\r\n")
-                                 << QByteArray("411");
+        QTest::newRow("chunked over the limit")
+            << "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                   QByteArray("100000\r\n" + QByteArray(0x100000, ' ') + "\r\n").repeated(5) +
+                   "0\r\n\r\n"
+            << QByteArray("413");
+        QTest::newRow("unknown transfer coding")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                          "Transfer-Encoding: gzip\r\n\r\n")
+            << QByteArray("400");
+        QTest::newRow("empty length, then a length")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length:\r\n"
+                          "Content-Length: 2\r\n\r\n{}")
+            << QByteArray("400");
+        QTest::newRow("a length, then an empty one")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n"
+                          "Content-Length:\r\n\r\n{}")
+            << QByteArray("400");
+        QTest::newRow("no Host") << QByteArray("GET /api/v1/users/me HTTP/1.1\r\n\r\n")
+                                 << QByteArray("400");
+        QTest::newRow("two Hosts")
+            << QByteArray("GET /api/v1/users/me HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n")
+            << QByteArray("400");
         QTest::newRow("no length")
             << QByteArray("PATCH /api/v1/documents/1/status HTTP/1.1\r\nHost: x\r\n\r\n")
             << QByteArray("411");
         QTest::newRow("unreadable")
             << QByteArray("GET /api/v1/users/me HTTP/1.1\r\nHost x\r\n\r\n") << QByteArray("400");
         QTest::newRow("bad length")
-            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2x\r\n\r\n")
+            << QByteArray(
+                   "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 2x\r\n\r\n")
             << QByteArray("400");
     }
     void refusalClosesTheConnection() {

@@ -1,7 +1,8 @@
 // Clients that connect and send nothing, stop after the TLS handshake, or trickle a request a byte
 // at a time hold no worker: a normal request is still answered promptly, each of them is cut off
 // at its deadline, and one client address cannot hold more than its share of connections.
-// Everything runs on loopback; attackers come from other 127.0.0.x addresses than the client.
+// Out of descriptors, the server rests its listener rather than spinning on it. Everything runs
+// on loopback; attackers come from other 127.0.0.x addresses than the client.
 
 #include "https_api.h"
 #include "raw_tls.h"
@@ -11,10 +12,24 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// User and system CPU time a process has used so far.
+double cpuSeconds(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields after the command name (which is in parentheses): utime and stime are 14 and 15.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // Generous for a loaded two-core machine; before the deadlines the same request took 39-78 s.
 constexpr qint64 answerBoundMs = 5000;
@@ -47,7 +62,9 @@ private slots:
             QVERIFY(silentAfterTls.back()->connect(server.port(), attacker(i)));
             QVERIFY(silentAfterTls.back()->handshake());
         }
-        // 24 clients send a request line, then one header byte a second.
+        // 24 clients send a request line, then one header byte a second until they are cut off.
+        QElapsedTimer sinceTricklersCame;
+        sinceTricklersCame.start();
         std::vector<std::unique_ptr<RawConnection>> tricklers;
         for (int i = 0; i < 24; ++i) {
             tricklers.push_back(std::make_unique<RawConnection>());
@@ -55,13 +72,16 @@ private slots:
             QVERIFY(tricklers.back()->handshake());
             QVERIFY(tricklers.back()->send("GET /api/v1/users/me HTTP/1.1\r\n"));
         }
-        std::atomic<bool> trickling{true};
         std::atomic<int> cutOff{0};
+        std::atomic<qint64> lastCutOffMs{0};
         std::thread trickle([&] {
-            for (int second = 0; second < 12 && trickling; ++second) {
+            for (int second = 0; second < 25 && cutOff < 24; ++second) {
                 for (auto& connection : tricklers)
-                    if (connection && !connection->send("X"))
-                        ++cutOff, connection.reset();
+                    if (connection && !connection->send("X")) {
+                        ++cutOff;
+                        lastCutOffMs = sinceTricklersCame.elapsed();
+                        connection.reset();
+                    }
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             }
         });
@@ -89,12 +109,13 @@ private slots:
         for (auto& connection : silentAfterTls)
             QVERIFY(connection->closedByServer(20000));
         qInfo("silent clients cut off after %lld ms more", timer.elapsed());
-        trickling = false;
+        // A trickler learns it was cut off when a byte can no longer be sent, a second or two
+        // after the server closed it. Had each byte moved its deadline, none would be.
         trickle.join();
-        for (auto& connection : tricklers)
-            if (connection)
-                QVERIFY(connection->closedByServer(20000));
-        QVERIFY(tricklers.size() == 24);
+        qInfo("trickling clients cut off: %d of 24, the last after %lld ms", cutOff.load(),
+              lastCutOffMs.load());
+        QCOMPARE(cutOff.load(), 24);
+        QVERIFY2(lastCutOffMs < 15000, qPrintable(QString::number(lastCutOffMs)));
         QTRY_VERIFY_WITH_TIMEOUT(
             HttpsApi(server.port()).get("/api/v1/users/me", token).status == 200, 10000);
     }
@@ -119,6 +140,37 @@ private slots:
         HttpsApi api(server.port(), "127.0.0.51");
         QCOMPARE(api.get("/api/v1/users/me", token).status, 200);
         QVERIFY(timer.elapsed() < answerBoundMs);
+    }
+
+    // Out of descriptors, the server neither spins on its listener nor gives up: it rests, and
+    // takes the waiting connections once descriptors are free again.
+    void outOfDescriptors() {
+        const pid_t pid = static_cast<pid_t>(server.processId());
+        rlimit original{};
+        QCOMPARE(prlimit(pid, RLIMIT_NOFILE, nullptr, &original), 0);
+        const auto openNow = QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                 .size();
+        rlimit tight = original;
+        tight.rlim_cur = static_cast<rlim_t>(openNow + 4);
+        QCOMPARE(prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+        std::vector<std::unique_ptr<RawConnection>> waiting;
+        for (int i = 0; i < 12; ++i) {
+            waiting.push_back(std::make_unique<RawConnection>());
+            QVERIFY(waiting.back()->connect(server.port(), "127.0.0.60"));
+        }
+        QTest::qWait(300);
+        const double before = cpuSeconds(pid);
+        QTest::qWait(2000); // well inside the head deadline: nothing is closed meanwhile
+        const double used = cpuSeconds(pid) - before;
+        qInfo("server CPU time over 2 s while out of descriptors: %.3f s", used);
+        QVERIFY2(used < 0.5, qPrintable(QString::number(used)));
+        QVERIFY(server.log().contains("cannot accept connections"));
+
+        QCOMPARE(prlimit(pid, RLIMIT_NOFILE, &original, nullptr), 0);
+        waiting.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            HttpsApi(server.port()).get("/api/v1/users/me", token).status == 200, 10000);
     }
 
     void cleanupTestCase() { QVERIFY(server.stop()); }

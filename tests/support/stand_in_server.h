@@ -25,6 +25,8 @@ public:
     bool restart();
 
     int port() const { return m_port; }
+    // The server's process id while it runs (0 otherwise), for tests that watch its resources.
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     QUrl baseUrl() const; // https://127.0.0.1:PORT/api/v1
     QString dataFolder() const { return m_data.path(); }
     ServerConfig config(std::chrono::milliseconds connectTimeout = std::chrono::seconds(12)) const;
