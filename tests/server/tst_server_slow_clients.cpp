@@ -148,9 +148,20 @@ private slots:
         const pid_t pid = static_cast<pid_t>(server.processId());
         rlimit original{};
         QCOMPARE(prlimit(pid, RLIMIT_NOFILE, nullptr, &original), 0);
-        const auto openNow = QDir(QStringLiteral("/proc/%1/fd").arg(pid))
-                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                                 .size();
+        // Connections of earlier tests may still be closing: wait until the count settles.
+        auto openDescriptors = [pid] {
+            return QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size();
+        };
+        qsizetype openNow = openDescriptors();
+        for (int round = 0; round < 20; ++round) {
+            QTest::qWait(250);
+            const qsizetype settled = openDescriptors();
+            if (settled == openNow)
+                break;
+            openNow = settled;
+        }
         rlimit tight = original;
         tight.rlim_cur = static_cast<rlim_t>(openNow + 4);
         QCOMPARE(prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
@@ -159,13 +170,12 @@ private slots:
             waiting.push_back(std::make_unique<RawConnection>());
             QVERIFY(waiting.back()->connect(server.port(), "127.0.0.60"));
         }
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(server.log().contains("cannot accept connections"), 2000);
         const double before = cpuSeconds(pid);
         QTest::qWait(2000); // well inside the head deadline: nothing is closed meanwhile
         const double used = cpuSeconds(pid) - before;
         qInfo("server CPU time over 2 s while out of descriptors: %.3f s", used);
-        QVERIFY2(used < 0.5, qPrintable(QString::number(used)));
-        QVERIFY(server.log().contains("cannot accept connections"));
+        QVERIFY2(used < 0.2, qPrintable(QString::number(used)));
 
         QCOMPARE(prlimit(pid, RLIMIT_NOFILE, &original, nullptr), 0);
         waiting.clear();
