@@ -319,6 +319,26 @@ private slots:
         QVERIFY(bytes.empty());
     }
 
+    // A HEAD reply carries the length the GET body would have, and no body; a header that would
+    // split the reply is never written.
+    void replies() {
+        Request head;
+        head.method = "HEAD";
+        Response response;
+        response.setContent(std::string(2000, 'a'), "text/plain");
+        std::string bytes = serializeResponse(head, response, true);
+        QVERIFY(bytes.find("Content-Length: 2000\r\n") != std::string::npos);
+        QVERIFY(bytes.ends_with("\r\n\r\n"));
+        QVERIFY(bytes.find("Vary: Accept-Encoding") != std::string::npos);
+
+        Request get;
+        get.method = "GET";
+        Response split;
+        split.setContent("{}", "application/json");
+        split.setHeader("Content-Disposition", "attachment\r\nSet-Cookie: x=1");
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, serializeResponse(get, split, true));
+    }
+
     // Random bytes through the path decoder: percent-encoding any bytes and decoding them gives
     // them back, and the UTF-8 check agrees with Qt's.
     void randomPaths() {
