@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -17,32 +18,37 @@ enum class CheckStanding {
 };
 
 // A fixed number of password checks at a time, handed out by standing, then in arrival order.
+// Strangers never hold the last slot, so a returning user's check starts at once rather than
+// after a stranger's (and shares the processor with one stranger's at most).
 class PasswordCheckSlots {
 public:
-    explicit PasswordCheckSlots(int slots) : free_(slots) {}
+    explicit PasswordCheckSlots(int slots) : free_(slots), strangerSlots_(std::max(1, slots - 1)) {}
 
     // Waits for a slot and holds it for its lifetime.
     class Slot {
     public:
-        Slot(PasswordCheckSlots& slots, CheckStanding standing) : slots_(slots) {
+        Slot(PasswordCheckSlots& slots, CheckStanding standing)
+            : slots_(slots), standing_(standing) {
             slots_.acquire(standing);
         }
-        ~Slot() { slots_.release(); }
+        ~Slot() { slots_.release(standing_); }
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
 
     private:
         PasswordCheckSlots& slots_;
+        CheckStanding standing_;
     };
 
 private:
     void acquire(CheckStanding standing);
-    void release();
-    bool isNext(CheckStanding standing, std::uint64_t ticket) const;
+    void release(CheckStanding standing);
+    bool mayStart(CheckStanding standing, std::uint64_t ticket) const;
 
     std::mutex mutex_;
     std::condition_variable freed_;
     int free_;
+    int strangerSlots_; // free to strangers
     std::uint64_t nextTicket_ = 0;
     std::array<std::deque<std::uint64_t>, 3> waiting_; // by standing
 };
