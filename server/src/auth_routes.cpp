@@ -8,6 +8,24 @@
 #include <charconv>
 
 namespace ostrel::server {
+namespace {
+
+// The lane is chosen on the connection thread, which reads only small bodies; a sign-in's body
+// is a few dozen bytes.
+constexpr std::size_t largestPeekedBody = 4096;
+
+struct SignInAttempt {
+    std::string name;
+    std::string password;
+};
+
+SignInAttempt readAttempt(const std::string& body) {
+    Json json = parseJsonObject(body);
+    std::string username = requireString(json, "username");
+    return {trimmed(username), requireString(json, "password")};
+}
+
+} // namespace
 
 Authentication::Authentication(AppContext& context)
     : context_(context), decoyHash_(hashPassword("not a password of anyone")) {}
@@ -17,21 +35,33 @@ void Authentication::addRoutes(Router& router) {
                [this](Exchange& exchange) { login(exchange); });
 }
 
-void Authentication::login(Exchange& exchange) const {
-    Json body = parseJsonObject(exchange.request.body);
-    std::string username = requireString(body, "username");
-    std::string password = requireString(body, "password");
+bool Authentication::needsSignInLane(const Request& request) const {
+    if (!isSignIn(request))
+        return false;
+    if (request.body.size() > largestPeekedBody)
+        return true;
+    try {
+        SignInAttempt attempt = readAttempt(request.body);
+        auto verdict =
+            throttle_.assess(request.remoteAddress, attempt.name, SignInThrottle::Clock::now());
+        return verdict.retryAfter == 0 && verdict.standing == CheckStanding::Stranger;
+    } catch (const HttpError&) {
+        return false; // refused at once as malformed
+    }
+}
 
-    const std::string name = trimmed(username);
+void Authentication::login(Exchange& exchange) const {
+    auto [name, password] = readAttempt(exchange.request.body);
     const std::string& address = exchange.request.remoteAddress;
-    auto started = SignInThrottle::Clock::now();
-    if (int wait = throttle_.retryAfter(address, name, started)) {
+    auto verdict = throttle_.assess(address, name, SignInThrottle::Clock::now());
+    if (int wait = verdict.retryAfter) {
         exchange.response.setHeader("Retry-After", std::to_string(wait));
         throw HttpError(429, "too many failed sign-ins; try again in " + std::to_string(wait) +
                                  " seconds");
     }
     auto credentials = context_.storage.credentialsFor(name);
-    bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password);
+    bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password,
+                                verdict.standing);
     if (!credentials || !valid) {
         throttle_.recordFailure(address, name, SignInThrottle::Clock::now());
         throw HttpError(401, "wrong user name or password");

@@ -13,10 +13,13 @@ public:
 
     std::optional<User> authenticate(const Request& request) const;
     void addRoutes(Router& router);
-    // Sign-ins wait for a password check and run on a lane of their own.
     static bool isSignIn(const Request& request) {
         return request.method == "POST" && request.path == "/api/v1/auth/login";
     }
+    // Strangers' sign-ins wait for a password check behind one another, so they run on a lane of
+    // their own. Sign-ins refused without a check, and those from an address or for a name that
+    // signed in before, run with the other requests and so never queue behind strangers.
+    bool needsSignInLane(const Request& request) const;
 
 private:
     void login(Exchange& exchange) const;

@@ -103,8 +103,9 @@ int serve(const Options& options) {
     ServerLimits limits;
     limits.workers = options.threads;
     limits.maxConnectionsPerAddress = options.connectionsPerAddress;
-    HttpServer server(options.certFile, options.keyFile, limits, router,
-                      [](const Request& request) { return Authentication::isSignIn(request); });
+    HttpServer server(
+        options.certFile, options.keyFile, limits, router,
+        [&](const Request& request) { return authentication.needsSignInLane(request); });
     int port = server.bind(options.listenHost, options.port);
     if (port <= 0) {
         std::fprintf(stderr, "cannot listen on %s port %d\n", options.listenHost.c_str(),

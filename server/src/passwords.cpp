@@ -1,6 +1,5 @@
 #include "passwords.h"
 
-#include <semaphore>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -17,12 +16,10 @@ std::string hashPassword(const std::string& password) {
 
 // Each check takes 64 MiB for a moment: a few at a time keep a burst of sign-ins from exhausting
 // memory; the rest wait their turn.
-bool verifyPassword(const std::string& hash, const std::string& password) {
-    static std::counting_semaphore<> slots(2);
-    slots.acquire();
-    bool valid = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-    slots.release();
-    return valid;
+bool verifyPassword(const std::string& hash, const std::string& password, CheckStanding standing) {
+    static PasswordCheckSlots slots(2);
+    PasswordCheckSlots::Slot slot(slots, standing);
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
 } // namespace ostrel::server

@@ -32,16 +32,27 @@ int SignInThrottle::wait(std::map<std::string, Failures>& table, const std::stri
     return static_cast<int>(std::max<long long>(1, seconds));
 }
 
-int SignInThrottle::retryAfter(const std::string& address, const std::string& name,
-                               Clock::time_point now) {
+bool SignInThrottle::remembered(const std::map<std::string, Clock::time_point>& successes,
+                                const std::string& entry, Clock::time_point now) const {
+    auto it = successes.find(entry);
+    return it != successes.end() && now < it->second + policy_.rememberSuccess;
+}
+
+SignInThrottle::Verdict SignInThrottle::assess(const std::string& address, const std::string& name,
+                                               Clock::time_point now) {
     std::lock_guard lock(mutex_);
     prune(now);
+    Verdict verdict;
     int byAddress = wait(byAddress_, address, policy_.failuresPerAddress, now);
     int byName = 0;
-    auto trusted = trusted_.find(pairKey(address, name));
-    if (trusted == trusted_.end() || trusted->second + policy_.rememberSuccess <= now)
+    if (!remembered(trusted_, pairKey(address, name), now))
         byName = wait(byName_, name, policy_.failuresPerName, now);
-    return std::max(byAddress, byName);
+    verdict.retryAfter = std::max(byAddress, byName);
+    if (remembered(knownAddresses_, key(address), now))
+        verdict.standing = CheckStanding::KnownAddress;
+    else if (remembered(knownNames_, key(name), now))
+        verdict.standing = CheckStanding::KnownName;
+    return verdict;
 }
 
 void SignInThrottle::recordFailure(const std::string& address, const std::string& name,
@@ -60,9 +71,12 @@ void SignInThrottle::recordFailure(const std::string& address, const std::string
 void SignInThrottle::recordSuccess(const std::string& address, const std::string& name,
                                    Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    if (trusted_.size() >= maxTrusted)
-        trusted_.clear();
+    for (auto* successes : {&trusted_, &knownAddresses_, &knownNames_})
+        if (successes->size() >= maxTrusted)
+            successes->clear();
     trusted_[pairKey(address, name)] = now;
+    knownAddresses_[key(address)] = now;
+    knownNames_[key(name)] = now;
 }
 
 // Drops lists whose failures have all left the window, so the tables stay small.

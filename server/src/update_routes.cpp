@@ -1,11 +1,13 @@
 #include "update_routes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -131,6 +133,35 @@ private:
     ReleaseList list_;
 };
 
+// The installers in downloads/. A release whose installer is missing or unreadable is not
+// offered, since the app would only download an error; the log names each such installer once
+// (again only after it has turned up and gone missing anew).
+class InstallerShelf {
+public:
+    explicit InstallerShelf(std::string folder) : folder_(std::move(folder)) {}
+
+    bool has(const Release& release) {
+        fs::path path = fs::path(folder_) / release.file;
+        std::error_code error;
+        bool readable = fs::is_regular_file(path, error) && std::ifstream(path).is_open();
+        std::lock_guard lock(mutex_);
+        if (readable) {
+            reported_.erase(release.file);
+        } else if (reported_.insert(release.file).second) {
+            std::fprintf(stderr,
+                         "%s is missing or unreadable; build %lld is not offered until it is "
+                         "there\n",
+                         path.c_str(), static_cast<long long>(release.buildNumber));
+        }
+        return readable;
+    }
+
+private:
+    std::string folder_;
+    std::mutex mutex_;
+    std::set<std::string> reported_;
+};
+
 std::int64_t readBuild(const Request& request) {
     static const std::regex wholeNumber(R"(\d{1,12})");
     std::string text = request.param("current_build");
@@ -139,20 +170,26 @@ std::int64_t readBuild(const Request& request) {
     return std::stoll(text);
 }
 
+// The newest release with its installer at hand.
 Json latestFor(const std::vector<Release>& releases, const std::string& platform,
-               std::int64_t currentBuild) {
-    const Release* latest = nullptr;
-    bool mandatory = false;
-    for (const Release& release : releases) {
-        if (release.platform != platform || release.buildNumber <= currentBuild)
-            continue;
-        // Skipping a mandatory build is not allowed, so any mandatory build in between counts.
-        mandatory = mandatory || release.mandatory;
-        if (!latest || release.buildNumber > latest->buildNumber)
-            latest = &release;
-    }
-    if (!latest)
+               std::int64_t currentBuild, InstallerShelf& shelf) {
+    std::vector<const Release*> newer;
+    for (const Release& release : releases)
+        if (release.platform == platform && release.buildNumber > currentBuild)
+            newer.push_back(&release);
+    std::stable_sort(newer.begin(), newer.end(), [](const Release* a, const Release* b) {
+        return a->buildNumber > b->buildNumber;
+    });
+    auto offered = std::find_if(newer.begin(), newer.end(),
+                                [&](const Release* release) { return shelf.has(*release); });
+    if (offered == newer.end())
         return Json{{"update_available", false}};
+    const Release* latest = *offered;
+    // Skipping a mandatory build is not allowed, so any mandatory build up to the offered one
+    // counts, even one whose own installer is missing.
+    bool mandatory = std::any_of(newer.begin(), newer.end(), [&](const Release* release) {
+        return release->mandatory && release->buildNumber <= latest->buildNumber;
+    });
     return Json{{"update_available", true},
                 {"version", latest->version},
                 {"build_number", latest->buildNumber},
@@ -190,8 +227,10 @@ void serveDownload(Exchange& exchange, const std::string& folder) {
 
 void addUpdateRoutes(Router& router, AppContext& context) {
     auto releases = std::make_shared<ReleaseSource>(context.options);
+    std::string folder = context.options.dataDir + "/downloads";
+    auto shelf = std::make_shared<InstallerShelf>(folder);
     router.add("GET", "/api/v1/app-updates/latest", Access::SignedIn,
-               [releases](Exchange& exchange) {
+               [releases, shelf](Exchange& exchange) {
                    std::string platform = exchange.request.param("platform");
                    if (platform.empty())
                        throw badRequest("query parameter 'platform' is required");
@@ -199,10 +238,9 @@ void addUpdateRoutes(Router& router, AppContext& context) {
                    ReleaseList list = releases->current();
                    if (!list.readable)
                        throw HttpError(503, "update information is unavailable; try again later");
-                   exchange.reply(200, latestFor(list.releases, platform, build));
+                   exchange.reply(200, latestFor(list.releases, platform, build, *shelf));
                });
 
-    std::string folder = context.options.dataDir + "/downloads";
     router.add("GET", "/downloads/([^/]+)", Access::Public,
                [folder](Exchange& exchange) { serveDownload(exchange, folder); });
     // The same files under the API base, for clients that resolve the path against it.

@@ -21,6 +21,7 @@
 #include "stand_in_server.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -43,6 +44,13 @@ struct App {
                        R"("file":"ostrel-retail-9.0.0-setup.exe","release_notes":"Faster.",)"
                        R"("mandatory":false}]})");
         releases.close();
+        // A release is offered only with its installer at hand.
+        QDir().mkpath(server.dataFolder() + QStringLiteral("/downloads"));
+        QFile installer(server.dataFolder() +
+                        QStringLiteral("/downloads/ostrel-retail-9.0.0-setup.exe"));
+        if (!installer.open(QIODevice::WriteOnly))
+            return false;
+        installer.close();
         if (!server.start())
             return false;
         root = std::make_unique<AppRoot>(env, server.config());

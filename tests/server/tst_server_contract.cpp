@@ -378,27 +378,39 @@ private slots:
         QVERIFY(published.stop());
     }
 
+    // Builds 2, 3 (mandatory) and 4 for windows, 7 for linux; `missing` names an installer
+    // taken out of downloads/.
     void appUpdates_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<int>("currentBuild");
+        QTest::addColumn<QString>("missing");
         QTest::addColumn<bool>("available");
         QTest::addColumn<int>("offeredBuild");
         QTest::addColumn<bool>("mandatory");
-        QTest::newRow("up to date") << "windows" << 4 << false << 0 << false;
-        QTest::newRow("newer than every release") << "windows" << 9 << false << 0 << false;
-        QTest::newRow("one optional behind") << "windows" << 3 << true << 4 << false;
-        QTest::newRow("mandatory build skipped over") << "windows" << 2 << true << 4 << true;
-        QTest::newRow("first install") << "windows" << 0 << true << 4 << true;
-        QTest::newRow("other platform") << "linux" << 0 << true << 7 << false;
-        QTest::newRow("platform without releases") << "macos" << 0 << false << 0 << false;
+        QTest::newRow("up to date") << "windows" << 4 << "" << false << 0 << false;
+        QTest::newRow("newer than every release") << "windows" << 9 << "" << false << 0 << false;
+        QTest::newRow("one optional behind") << "windows" << 3 << "" << true << 4 << false;
+        QTest::newRow("mandatory build skipped over") << "windows" << 2 << "" << true << 4 << true;
+        QTest::newRow("first install") << "windows" << 0 << "" << true << 4 << true;
+        QTest::newRow("other platform") << "linux" << 0 << "" << true << 7 << false;
+        QTest::newRow("platform without releases") << "macos" << 0 << "" << false << 0 << false;
+        QTest::newRow("newest installer missing: the one before")
+            << "windows" << 2 << "ostrel-4.exe" << true << 3 << true;
+        QTest::newRow("only newer installer missing")
+            << "windows" << 3 << "ostrel-4.exe" << false << 0 << false;
+        QTest::newRow("a mandatory build's installer missing: still mandatory")
+            << "windows" << 0 << "ostrel-3.exe" << true << 4 << true;
     }
     void appUpdates() {
         QFETCH(QString, platform);
         QFETCH(int, currentBuild);
+        QFETCH(QString, missing);
         QFETCH(bool, available);
         QFETCH(int, offeredBuild);
         QFETCH(bool, mandatory);
         writeReleases();
+        if (!missing.isEmpty())
+            QVERIFY(QFile::remove(server.dataFolder() + "/downloads/" + missing));
         Reply reply = api->get(QString("/api/v1/app-updates/latest?platform=%1&current_build=%2")
                                    .arg(platform)
                                    .arg(currentBuild)
@@ -431,6 +443,7 @@ private slots:
                             {"release_notes", "Fixes."},
                             {"mandatory", false}}}}};
         writeFile("releases.json", QByteArray::fromStdString(releases.dump()));
+        writeFile("downloads/ostrel-3.exe", "installer");
         Reply reply = api->get(latest, admin);
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json["build_number"].get<int>(), 3);
@@ -450,6 +463,40 @@ private slots:
         QCOMPARE(api->get(latest, admin).status, 503);
         QTRY_VERIFY(server.log().contains("releases.json cannot be read"));
         QVERIFY(QDir(server.dataFolder()).rmdir("releases.json"));
+    }
+
+    // A fresh server announces the seed release, but downloads/ is empty: nothing is offered
+    // (the app would only download an error) and the log says why, once. Something by the
+    // installer's name that is not a file changes nothing; the file itself brings the offer.
+    void updateOfferedOnlyWithItsInstaller() {
+        StandInServer fresh;
+        QVERIFY(fresh.start());
+        HttpsApi client(fresh.port());
+        std::string token = client.login("admin", "admin123");
+        const std::string latest = "/api/v1/app-updates/latest?platform=windows&current_build=0";
+        const QString installer = fresh.dataFolder() + "/downloads/ostrel-retail-1.0.0-setup.exe";
+        const QString logged = "ostrel-retail-1.0.0-setup.exe is missing";
+
+        for (int i = 0; i < 2; ++i) {
+            Reply reply = client.get(latest, token);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.json["update_available"].get<bool>(), false);
+        }
+        QVERIFY(QDir().mkdir(installer));
+        QCOMPARE(client.get(latest, token).json["update_available"].get<bool>(), false);
+        QTRY_VERIFY(fresh.log().contains(logged));
+        QCOMPARE(fresh.log().count(logged), 1);
+
+        QVERIFY(QDir().rmdir(installer));
+        QFile file(installer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("installer");
+        file.close();
+        Reply offer = client.get(latest, token);
+        QCOMPARE(offer.json["update_available"].get<bool>(), true);
+        QCOMPARE(offer.json["build_number"].get<int>(), 1);
+        QCOMPARE(client.get(offer.json["download_url"].get<std::string>()).body, "installer");
+        QVERIFY(fresh.stop());
     }
 
     void downloads() {
@@ -558,9 +605,9 @@ private:
                             {"version", "1.3.0"},
                             {"build_number", 7},
                             {"file", "ostrel-7.exe"}}}}};
-        QFile file(server.dataFolder() + "/releases.json");
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray::fromStdString(releases.dump()));
+        writeFile("releases.json", QByteArray::fromStdString(releases.dump()));
+        for (int build : {2, 3, 4, 7})
+            writeFile(QString("downloads/ostrel-%1.exe").arg(build), "installer");
     }
 
     // One object per endpoint name, fetched once.

@@ -1,9 +1,11 @@
 // Failed sign-ins are throttled per client address and per user name (429 with Retry-After),
 // correct ones never are, a flood against one name does not lock out its owner where they have
-// signed in before, and sign-ins waiting for a password check do not hold up other requests.
-// Everything runs on loopback; clients come from several 127.0.0.x addresses.
+// signed in before, returning users do not queue behind strangers' guesses, and sign-ins waiting
+// for a password check do not hold up other requests. Everything runs on loopback; clients come
+// from several 127.0.x.y addresses.
 
 #include "https_api.h"
+#include "sign_in_flood.h"
 #include "stand_in_server.h"
 
 #include <QElapsedTimer>
@@ -65,7 +67,7 @@ private slots:
         qInfo("failed sign-ins before the first 429: %d", failures);
         QCOMPARE(reply.status, 429);
         QVERIFY(reply.isJsonError());
-        QVERIFY2(failures >= 10 && failures <= 20, qPrintable(QString::number(failures)));
+        QCOMPARE(failures, 20);
         QVERIFY(retryAfter(reply) >= 1 && retryAfter(reply) <= 60);
         // The address is throttled whatever it tries, even the right password...
         QCOMPARE(signIn(guesser, "admin", "admin123").status, 429);
@@ -99,6 +101,25 @@ private slots:
         QVERIFY(retryAfter(refused) >= 1 && retryAfter(refused) <= 60);
         QCOMPARE(signIn(owner, "viewer", "viewer123").status, 200);
         QCOMPARE(signIn(newcomer, "cashier", "cashier123").status, 200);
+    }
+
+    // 48 clients sending 3 wrong guesses each fill the sign-in queue without crossing a limit.
+    // An address that signed in before, and a name that did (from a new address), still sign in:
+    // they do not wait behind the strangers.
+    void returningUsersSignInDuringAFlood() {
+        HttpsApi owner(server.port());
+        QCOMPARE(signIn(owner, "admin", "admin123").status, 200);
+        QCOMPARE(signIn(owner, "cashier", "cashier123").status, 200);
+
+        SignInFlood flood(server.port(), "127.0.2.", 48, 3);
+        QVERIFY2(flood.waitUntilQueueFull(30000), "the flood never filled the sign-in queue");
+        QCOMPARE(signIn(owner, "admin", "admin123").status, 200);
+        HttpsApi newTill(server.port(), "127.0.3.1");
+        QCOMPARE(signIn(newTill, "cashier", "cashier123").status, 200);
+        flood.join();
+        qInfo("flood: %d guesses, %d refused as busy", flood.answered(), flood.answered(503));
+        QCOMPARE(flood.answered(429), 0);
+        QCOMPARE(flood.answered(401) + flood.answered(503), 48 * 3);
     }
 
     // 60 clients guessing passwords at once (each under another name, so every guess costs a
