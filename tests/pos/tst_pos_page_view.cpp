@@ -423,6 +423,7 @@ private slots:
 
         QObject* line = shownNamed(w, "cartLine_p3");
         auto* raise = qobject_cast<QQuickItem*>(partOf(line, "raiseButton"));
+        QVERIFY(raise);
         raise->forceActiveFocus(Qt::TabFocusReason);
         for (const double expected : {2.0, 3.0}) {
             pressSpace(raise);
