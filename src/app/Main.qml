@@ -10,6 +10,9 @@ AppWindow {
 
     width: 1280
     height: 800
+    // The smallest window: a small phone's width and a short laptop screen's height.
+    minimumWidth: 360
+    minimumHeight: 600
     visible: true
     title: "Ostrel Retail"
 

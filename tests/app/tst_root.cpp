@@ -1,6 +1,6 @@
 // The root rendered offscreen: what fills the window for each stored sign-in, the services handed
-// to the screens across a sign-out and a new sign-in, and the root going while a synchronisation
-// runs.
+// to the screens across a sign-out and a new sign-in, the root going while a synchronisation
+// runs, and the smallest window it allows.
 #include "app_root.h"
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
@@ -10,6 +10,7 @@
 #include "test_env.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -142,6 +143,41 @@ private slots:
         LocalDatabase database(env.path(QStringLiteral("db")));
         QCOMPARE(runTask(database.setting(QString::fromLatin1(LocalDatabase::syncCursorKey))),
                  std::nullopt);
+    }
+
+    // At the smallest size the root allows, the Sell area's bar keeps every control inside the
+    // window, none over another: it wraps instead of cutting "Cash checkout" off.
+    void smallestWindowKeepsTheSellBarInReach() {
+        TestEnv env;
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
+        CaptureServer server;
+        server.body = R"({"events":[],"next_cursor":0,"has_more":false})";
+        AppRoot root(env, server.config());
+        QTRY_VERIFY(root.find<HomeShellState>());
+        QQuickWindow* window = root.window();
+        const QSize smallest = window->minimumSize();
+        QVERIFY(smallest.width() > 0 && smallest.width() < 415);
+        QVERIFY(smallest.height() > 0);
+        window->resize(smallest);
+        root.find<HomeShellState>()->setCurrentIndex(1);
+        auto* sell = root.find<QQuickItem>("sellArea");
+        QTRY_VERIFY(sell && sell->isVisible());
+        QTRY_COMPARE(sell->width(), double(smallest.width()));
+
+        const QRectF inside(0, 0, smallest.width(), smallest.height());
+        QList<QRectF> placed;
+        for (const char* name :
+             {"totalText", "cashReceivedField", "cartButton", "checkoutButton"}) {
+            auto* control = sell->findChild<QQuickItem*>(QString::fromLatin1(name));
+            QVERIFY2(control && control->isVisible(), name);
+            const QRectF rect = control->mapRectToScene(control->boundingRect());
+            QVERIFY2(inside.contains(rect), name);
+            for (const QRectF& other : placed) {
+                QVERIFY2(!rect.intersects(other), name);
+            }
+            placed << rect;
+        }
     }
 
 private:

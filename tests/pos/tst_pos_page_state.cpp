@@ -5,6 +5,7 @@
 #include "core/snack_bar.h"
 #include "pos_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -165,10 +166,12 @@ private slots:
         runTask(f.state.load());
         QCOMPARE(f.state.unitsText(), QStringLiteral("2 items"));
         QCOMPARE(f.state.total(), 0.0);
+        QVERIFY(!f.state.canCheckout());
         runTask(f.state.checkoutAsync());
         QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 0);
 
         f.tap("a");
+        QVERIFY(f.state.canCheckout());
         runTask(f.state.checkoutAsync());
         const auto outbox = f.query("SELECT payload_json FROM outbox");
         QCOMPARE(outbox.size(), size_t(1));
@@ -237,11 +240,16 @@ private slots:
 
     // Lower, raise, remove and lower to nothing; the raise keeps to the stock. The lines show
     // what the cart holds in the order it was filled, and the sale recorded afterwards is exactly
-    // that cart, its items in list order (key order and types as stored).
+    // that cart, its items in list order (key order and types as stored). The lines change in
+    // place throughout: never a reset, which would throw a list's view back to its start.
     void cartEdits() {
         PosFixture f({PosFixture::product("a", "Apples", 1000, 2),
                       PosFixture::product("b", "Bread", 2500.5, 10),
                       PosFixture::product("c", "Cheese", 3000, 5)});
+        QAbstractItemModelTester tester(f.state.cartLines(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(f.state.cartLines(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(f.state.cartLines(), &QAbstractItemModel::dataChanged);
         f.tap("b", 3);
         f.tap("c", 2);
         f.tap("a");
@@ -254,12 +262,10 @@ private slots:
 
         auto lineTexts = [&f] {
             QStringList texts;
-            for (const QVariant& line : f.state.cartLines()) {
-                const QVariantMap m = line.toMap();
+            for (const CartLineModel::Line& line : f.state.cartLines()->lines()) {
                 texts << QStringLiteral("%1 %2 x%3 = %4 %5")
-                             .arg(m["productId"].toString(), m["name"].toString(),
-                                  m["quantityText"].toString(), m["amountText"].toString(),
-                                  m["canRaise"].toBool() ? "+" : "-");
+                             .arg(line.productId, line.name, line.quantityText, line.amountText,
+                                  line.canRaise ? "+" : "-");
             }
             return texts;
         };
@@ -286,7 +292,43 @@ private slots:
                  qPrintable(payload));
         QCOMPARE(f.stored("b")["stock_quantity"], 8.0);
         QCOMPARE(f.stored("c")["stock_quantity"], 5.0);
-        QVERIFY(f.state.cartLines().isEmpty());
+        QCOMPARE(f.state.cartLines()->count(), 0);
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(changes.count() > 0);
+    }
+
+    // Units scanned while a sale is written (their look-up waits behind the write) go into the
+    // next cart once it is written, priced and limited by the lowered stock; a unit the sale
+    // took the last stock of is refused with a message. The sale holds only the cart it was
+    // pressed for.
+    void scansDuringCheckoutGoIntoTheNextCart() {
+        PosFixture f({PosFixture::product("a", "Apples", 1000, 5, "6001"),
+                      PosFixture::product("b", "Bread", 2000, 1, "6002"),
+                      PosFixture::product("c", "Cheese", 3000, 5, "6003")});
+        f.tap("a", 2);
+        f.tap("b");
+        SnackBar::instance()->dismiss();
+        f.state.checkout();
+        QVERIFY(f.state.checkingOut());
+        for (const char* code : {"6003", "6001", "6002", "6003"}) {
+            f.state.scan(QString::fromLatin1(code));
+        }
+        QTRY_VERIFY(!f.state.checkingOut());
+        QTRY_COMPARE(f.state.cart().units(), 3.0);
+        QCOMPARE(f.state.cart().quantity("c"), 2.0);
+        QCOMPARE(f.state.cart().quantity("a"), 1.0);
+        QCOMPARE(f.state.cart().quantity("b"), 0.0);
+        QCOMPARE(SnackBar::instance()->text(),
+                 QStringLiteral("Not added, no more in stock: Bread"));
+        QCOMPARE(f.state.cartLines()->count(), 2);
+        QCOMPARE(f.state.total(), 7000.0);
+
+        const Json items = f.queuedPayload()["items"];
+        QCOMPARE(items.size(), size_t(2));
+        QCOMPARE(items[0]["product_id"], "a");
+        QCOMPARE(items[0]["quantity"], 2.0);
+        QCOMPARE(f.stored("a")["stock_quantity"], 3.0);
+        QCOMPARE(f.stored("c")["stock_quantity"], 5.0);
     }
 
     // Edits wait while a sale is written: the cart is emptied once the write is done.
@@ -320,8 +362,8 @@ private slots:
                                       << "";
         QTest::newRow("inactive product") << "SKU-x"
                                           << "";
-        QTest::newRow("stock 0: nothing, no message") << "SKU-z"
-                                                      << "-";
+        QTest::newRow("stock 0: nothing, and a word why") << "SKU-z"
+                                                          << "-";
     }
 
     void scannedCodes() {
@@ -343,7 +385,8 @@ private slots:
             QVERIFY(SnackBar::instance()->shown());
         } else if (added == "-") {
             QVERIFY(f.state.cart().isEmpty());
-            QVERIFY(!SnackBar::instance()->shown());
+            QCOMPARE(SnackBar::instance()->text(), "Not added, no more in stock: Sold out");
+            QVERIFY(SnackBar::instance()->shown());
         } else {
             QCOMPARE(f.state.cart().entries().size(), size_t(1));
             QCOMPARE(f.state.cart().quantity(added), 1.0);
@@ -351,14 +394,19 @@ private slots:
         }
     }
 
-    // Scans stop at the stock like taps; a product stored after the list was read (a pull) is
-    // read in and added.
+    // Scans stop at the stock like taps, and the refused one says so; a product stored after the
+    // list was read (a pull) is read in and added.
     void scansKeepToTheStock() {
         PosFixture f({PosFixture::product("b", "Bread", 2500, 2, "6001")});
-        for (int i = 0; i < 3; ++i) {
+        SnackBar::instance()->dismiss();
+        for (int i = 0; i < 2; ++i) {
             runTask(f.state.scanAsync("6001"));
         }
+        QVERIFY(!SnackBar::instance()->shown());
+        runTask(f.state.scanAsync("6001"));
         QCOMPARE(f.state.cart().quantity("b"), 2.0);
+        QCOMPARE(SnackBar::instance()->text(),
+                 QStringLiteral("Not added, no more in stock: Bread"));
 
         runTask(f.database.upsertProduct(PosFixture::product("n", "New tea", 800, 4, "7002")));
         runTask(f.state.scanAsync("7002"));

@@ -33,6 +33,13 @@ const QString pageWithDialog = QStringLiteral(
     "PosPage { objectName: \"page\"; anchors.fill: parent; database: testDatabase }\n"
     "AppDialog { objectName: \"dialog\"; AppTextField { objectName: \"dialogField\" } }");
 
+// One key event on the window as the window system would hand it over, stamped `atMs`.
+void sendKey(QQuickWindow* window, QEvent::Type type, int key, const QString& text, qint64 atMs) {
+    QKeyEvent event(type, key, Qt::NoModifier, text);
+    event.setTimestamp(quint64(atMs));
+    QCoreApplication::sendEvent(window, &event);
+}
+
 // Presses and releases a key on the window as the window system would hand it over, stamped
 // `atMs` (scanner bursts and a person's typing differ only in these stamps).
 void keyAt(QQuickWindow* window, int key, const QString& text, qint64 atMs,
@@ -61,6 +68,17 @@ qint64 typeAt(QQuickWindow* window, const QString& text, qint64 startMs, qint64 
         keyAt(window, Qt::Key_Return, QStringLiteral("\r"), at);
     }
     return at + gapMs;
+}
+
+// Ids p0, p1, ... of `count` products "Item 00", "Item 01", ... with stock 5, listed in that order.
+std::vector<Json> manyProducts(int count) {
+    std::vector<Json> products;
+    for (int i = 0; i < count; ++i) {
+        products.push_back(PosFixture::product(
+            "p" + std::to_string(i),
+            QStringLiteral("Item %1").arg(i, 2, 10, QChar('0')).toStdString(), 1000, 5));
+    }
+    return products;
 }
 
 // The first object of that name that is on screen (the cart's list is both beside the grid and
@@ -318,7 +336,7 @@ private slots:
         QTRY_VERIFY(!shown(w.find("cartPanel")));
         auto* cartButton = w.find<QQuickItem>("cartButton");
         QVERIFY(shown(cartButton));
-        QTRY_VERIFY(cartButton->x() > 0); // laid out in its place in the bar
+        QTRY_VERIFY(cartButton->mapToScene(QPointF()).x() > 0); // laid out in its place in the bar
         QTest::mouseClick(w.window(), Qt::LeftButton, {}, centreOf(cartButton));
         auto* sheet = w.find("cartSheet");
         QTRY_VERIFY(sheet->property("opened").toBool());
@@ -328,7 +346,99 @@ private slots:
         QTRY_VERIFY(QRect(QPoint(), w.window()->size()).contains(centreOf(lower))); // risen
         QTest::mouseClick(w.window(), Qt::LeftButton, {}, centreOf(lower));
         QCOMPARE(state->cart().quantity("a"), 0.0);
-        QCOMPARE(state->cartLines().size(), 1);
+        QCOMPARE(state->cartLines()->count(), 1);
+        QVERIFY(w.warnings.isEmpty());
+    }
+
+    // A cart longer than its list: clicks on one spot keep editing the line under it, removing a
+    // line leaves the list where it was, and only a product just added scrolls into view.
+    void longCartKeepsItsPlace() {
+        PosFixture f(manyProducts(30));
+        QmlWindow w(page, QSize(1000, 600), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        auto* state = w.find<PosPageState>("posPageState");
+        QTRY_COMPARE(state->products()->count(), 30);
+        for (int i = 0; i < 29; ++i) {
+            QVERIFY(state->addToCart(QStringLiteral("p%1").arg(i)));
+        }
+        auto* list = w.find<QQuickItem>("cartLines");
+        QTRY_COMPARE(list->property("count").toInt(), 29);
+        QTest::qWait(200); // the lines laid out
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 12),
+                                  Q_ARG(int, 0 /* ListView.Beginning */));
+        QTest::qWait(200);
+        const double scrolled = list->property("contentY").toDouble();
+        QVERIFY(scrolled > 0);
+        auto* line12 = w.find<QQuickItem>("cartLine_p12");
+        QTRY_VERIFY(shown(line12));
+        const QPoint raiseAt = centreOf(qobject_cast<QQuickItem*>(partOf(line12, "raiseButton")));
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(w.window(), Qt::LeftButton, {}, raiseAt);
+            QTest::qWait(500); // two clicks, not a double-click
+        }
+        QCOMPARE(state->cart().quantity("p12"), 3.0);
+        QCOMPARE(state->cart().units(), 31.0);
+        QCOMPARE(list->property("contentY").toDouble(), scrolled);
+        QCOMPARE(textOf(partOf(line12, "lineQuantity")), QStringLiteral("3"));
+
+        const QPoint removeAt = centreOf(qobject_cast<QQuickItem*>(partOf(line12, "removeButton")));
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, removeAt);
+        QCOMPARE(state->cart().quantity("p12"), 0.0);
+        QTest::qWait(500);
+        QCOMPARE(list->property("contentY").toDouble(), scrolled);
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, removeAt); // the next line moved up
+        QCOMPARE(state->cart().quantity("p13"), 0.0);
+        QCOMPARE(state->cart().units(), 27.0);
+
+        // A new product comes last: the list shows it.
+        QVERIFY(state->addToCart(QStringLiteral("p29")));
+        auto* added = w.find<QQuickItem>("cartLine_p29");
+        QTRY_VERIFY(added && shown(added));
+        QTRY_VERIFY(QRectF(0, 0, list->width(), list->height())
+                        .contains(added->mapRectToItem(list, added->boundingRect())));
+        QVERIFY(w.warnings.isEmpty());
+    }
+
+    // Space on a focused button of the area, its release coming a moment after the press (as a
+    // person types it, well inside the scanner's wait for a burst): one press, one click, the
+    // button not left pressed and still focused. A line's raise button and the checkout.
+    void spaceOnFocusedButtons() {
+        PosFixture f(manyProducts(12));
+        QmlWindow w(page, QSize(1000, 600), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        auto* state = w.find<PosPageState>("posPageState");
+        QTRY_COMPARE(state->products()->count(), 12);
+        for (int i = 0; i < 12; ++i) {
+            state->addToCart(QStringLiteral("p%1").arg(i));
+        }
+        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QQuickWindow* window = w.window();
+        qint64 at = 10000;
+        auto pressSpace = [&](QQuickItem* button) {
+            sendKey(window, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), at);
+            QTest::qWait(20);
+            sendKey(window, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), at + 20);
+            QTRY_VERIFY(!button->property("pressed").toBool());
+            QTest::qWait(150); // past the scanner's wait
+            at += 600;
+        };
+
+        QObject* line = shownNamed(w, "cartLine_p3");
+        auto* raise = qobject_cast<QQuickItem*>(partOf(line, "raiseButton"));
+        QVERIFY(raise);
+        raise->forceActiveFocus(Qt::TabFocusReason);
+        for (const double expected : {2.0, 3.0}) {
+            pressSpace(raise);
+            QCOMPARE(state->cart().quantity("p3"), expected);
+            QVERIFY(!raise->property("pressed").toBool());
+            QVERIFY(raise->hasActiveFocus());
+        }
+
+        auto* checkout = w.find<QQuickItem>("checkoutButton");
+        checkout->forceActiveFocus(Qt::TabFocusReason);
+        pressSpace(checkout);
+        QTRY_COMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
+        QTRY_VERIFY(!state->checkingOut());
+        QVERIFY(!checkout->property("pressed").toBool());
+        QCOMPARE(state->cart().units(), 0.0);
         QVERIFY(w.warnings.isEmpty());
     }
 };

@@ -17,6 +17,11 @@ Item {
     readonly property bool wide: screenState.cartPanelBeside(width)
     // Below this width the cash received and the change due take a row of their own.
     readonly property bool barInOneRow: width >= 760
+    // Whether the cart and checkout buttons fit beside the total (after the bar's margins and the
+    // gaps around the stretch between them); otherwise they take a row of their own at the end.
+    readonly property bool buttonsBesideTotal: barInOneRow
+                                               || width >= 2 * 16 + totals.implicitWidth + 2 * 16
+                                                  + barButtons.implicitWidth
 
     PosPageState {
         id: screenState
@@ -50,9 +55,11 @@ Item {
     component CartLine: ColumnLayout {
         id: line
 
-        required property var modelData
-        readonly property string productId: modelData.productId
-        readonly property string name: modelData.name
+        required property string productId
+        required property string name
+        required property string quantityText
+        required property string amountText
+        required property bool canRaise
 
         objectName: "cartLine_" + productId
         spacing: 0
@@ -70,7 +77,7 @@ Item {
             }
             AppText {
                 objectName: "lineAmount"
-                text: line.modelData.amountText
+                text: line.amountText
                 textStyle: "titleMedium"
                 font.weight: Font.Bold
                 Accessible.name: "Amount " + text
@@ -91,7 +98,7 @@ Item {
                 objectName: "lineQuantity"
                 Layout.minimumWidth: 28
                 horizontalAlignment: Text.AlignHCenter
-                text: line.modelData.quantityText
+                text: line.quantityText
                 textStyle: "titleMedium"
                 Accessible.name: "Quantity " + text
             }
@@ -99,7 +106,7 @@ Item {
                 objectName: "raiseButton"
                 iconName: "add"
                 tooltip: "Raise quantity"
-                enabled: !screenState.checkingOut && line.modelData.canRaise
+                enabled: !screenState.checkingOut && line.canRaise
                 Accessible.name: tooltip + ", " + line.name
                 onClicked: screenState.raise(line.productId)
             }
@@ -127,7 +134,7 @@ Item {
         }
         AppText {
             objectName: "emptyCartText"
-            visible: screenState.cartLines.length === 0
+            visible: screenState.cartLines.count === 0
             text: "The cart is empty."
             color: AppTheme.light.onSurfaceVariant
         }
@@ -312,6 +319,7 @@ Item {
 
                     CartHeading {}
                     ListView {
+                        id: cartList
                         objectName: "cartLines"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
@@ -321,8 +329,14 @@ Item {
                         model: screenState.cartLines
                         delegate: CartLine { width: ListView.view.width }
                         ScrollBar.vertical: ScrollBar {}
-                        // The newest line is the one just added: keep it in view.
-                        onCountChanged: positionViewAtEnd()
+                        // Lines change in place and the list stays where it is; only a product
+                        // just added is brought into view.
+                        Connections {
+                            target: screenState
+                            function onCartLineAdded(row) {
+                                cartList.positionViewAtIndex(row, ListView.Contain)
+                            }
+                        }
                     }
                 }
             }
@@ -350,6 +364,7 @@ Item {
                 rowSpacing: 8
 
                 ColumnLayout {
+                    id: totals
                     Layout.row: 0
                     Layout.column: 0
                     spacing: 0
@@ -371,7 +386,7 @@ Item {
                 RowLayout {
                     Layout.row: page.barInOneRow ? 0 : 1
                     Layout.column: page.barInOneRow ? 1 : 0
-                    Layout.columnSpan: page.barInOneRow ? 1 : 5
+                    Layout.columnSpan: page.barInOneRow ? 1 : 4
                     spacing: 16
 
                     AppTextField {
@@ -399,25 +414,32 @@ Item {
                     Layout.column: 2
                     Layout.fillWidth: true
                 }
-                TonalButton {
-                    objectName: "cartButton"
-                    Layout.row: 0
-                    Layout.column: 3
-                    visible: !page.wide
-                    text: "Cart"
-                    iconName: "shopping_cart"
-                    Accessible.name: "Cart, " + screenState.unitsText
-                    onClicked: cartSheet.open()
-                }
-                FilledButton {
-                    objectName: "checkoutButton"
-                    Layout.row: 0
-                    Layout.column: 4
-                    text: "Cash checkout"
-                    iconName: "payment"
-                    enabled: screenState.canCheckout
-                    Accessible.name: text
-                    onClicked: screenState.checkout()
+                // Beside the total, or on a last row of their own, at its right end, when the
+                // window is too narrow for both.
+                RowLayout {
+                    id: barButtons
+                    Layout.row: page.buttonsBesideTotal ? 0 : 2
+                    Layout.column: page.buttonsBesideTotal ? 3 : 0
+                    Layout.columnSpan: page.buttonsBesideTotal ? 1 : 4
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    spacing: 16
+
+                    TonalButton {
+                        objectName: "cartButton"
+                        visible: !page.wide
+                        text: "Cart"
+                        iconName: "shopping_cart"
+                        Accessible.name: "Cart, " + screenState.unitsText
+                        onClicked: cartSheet.open()
+                    }
+                    FilledButton {
+                        objectName: "checkoutButton"
+                        text: "Cash checkout"
+                        iconName: "payment"
+                        enabled: screenState.canCheckout
+                        Accessible.name: text
+                        onClicked: screenState.checkout()
+                    }
                 }
             }
         }

@@ -101,14 +101,22 @@ bool BarcodeScanner::listening() const {
 }
 
 bool BarcodeScanner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_window || event->type() != QEvent::KeyPress || m_releasing) {
+    if (watched != m_window || m_releasing) {
         return false;
     }
+    if (event->type() == QEvent::KeyRelease) {
+        return holdRelease(static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A new press of the key: a release still owed by a scan is no longer expected.
+    m_scannedKeys.remove(key->key());
     if (!listening()) {
         apply(m_burst.interrupt());
         return false;
     }
-    auto* key = static_cast<QKeyEvent*>(event);
     if (isModifierKey(key->key())) {
         return false;
     }
@@ -131,18 +139,44 @@ bool BarcodeScanner::eventFilter(QObject* watched, QEvent* event) {
     }
     if (step.code) {
         m_releaseTimer.stop();
+        m_scannedKeys.insert(key->key());
         emit scanned(*step.code);
         return true;
     }
     return false;
 }
 
+bool BarcodeScanner::holdRelease(QKeyEvent* key) {
+    // Behind held presses a release waits its turn: a button pressed after it was released would
+    // stay pressed. The releases of a scan's keys go nowhere, like their presses. Modifiers are
+    // never held, so their releases are not either.
+    if (isModifierKey(key->key())) {
+        return false;
+    }
+    if (!m_held.empty()) {
+        m_held.emplace_back(static_cast<QKeyEvent*>(key->clone()));
+        return true;
+    }
+    return m_scannedKeys.remove(key->key());
+}
+
 void BarcodeScanner::apply(const KeyBurst::Step& step) {
     if (step.releaseHeld) {
         releaseHeld();
     } else if (step.code) {
-        m_held.clear();
+        dropHeld();
     }
+}
+
+void BarcodeScanner::dropHeld() {
+    for (const auto& key : m_held) {
+        if (key->type() == QEvent::KeyPress) {
+            m_scannedKeys.insert(key->key());
+        } else {
+            m_scannedKeys.remove(key->key());
+        }
+    }
+    m_held.clear();
 }
 
 void BarcodeScanner::releaseHeld() {

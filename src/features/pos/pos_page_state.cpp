@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 // Marks a checkout as running for as long as it lives, if the state still exists at its end.
 class PosPageState::CheckoutRun {
@@ -16,7 +17,7 @@ public:
     explicit CheckoutRun(PosPageState* state) : m_state(state) { state->setCheckingOut(true); }
     ~CheckoutRun() {
         if (m_state) {
-            m_state->setCheckingOut(false);
+            m_state->checkoutEnded();
         }
     }
     CheckoutRun(const CheckoutRun&) = delete;
@@ -130,7 +131,35 @@ void PosPageState::acceptSearch() {
 
 void PosPageState::addSoleMatch() {
     if (m_matches.count() == 1) {
-        addToCart(m_matches.at(0).id);
+        addPicked(m_matches.at(0).id, m_matches.at(0).name);
+    }
+}
+
+void PosPageState::addPicked(const QString& productId, const QString& name) {
+    if (m_checkingOut) {
+        // The cart is emptied once the sale is written: the unit waits for the next one.
+        m_pickedDuringCheckout.emplace_back(productId, name);
+    } else if (!addToCart(productId)) {
+        sayNoMoreStock({name});
+    }
+}
+
+void PosPageState::sayNoMoreStock(const QStringList& names) {
+    SnackBar::instance()->show(QString::fromLatin1(noMoreStockMessage) +
+                               names.join(QStringLiteral(", ")));
+}
+
+void PosPageState::checkoutEnded() {
+    setCheckingOut(false);
+    const auto picked = std::exchange(m_pickedDuringCheckout, {});
+    QStringList refused;
+    for (const auto& [productId, name] : picked) {
+        if (!addToCart(productId) && !refused.contains(name)) {
+            refused << name;
+        }
+    }
+    if (!refused.isEmpty()) {
+        sayNoMoreStock(refused);
     }
 }
 
@@ -160,7 +189,7 @@ QCoro::Task<void> PosPageState::scanAsync(const QString& code) {
             co_return;
         }
     }
-    addToCart(product->id);
+    addPicked(product->id, product->name);
 }
 
 bool PosPageState::lower(const QString& productId) {
@@ -270,11 +299,14 @@ void PosPageState::cartUpdated() {
     }
     m_total = total;
     m_cartMap.clear();
-    m_cartLines.clear();
+    std::vector<CartLineModel::Line> lines;
+    lines.reserve(m_cart.entries().size());
     for (const Cart::Entry& entry : m_cart.entries()) {
         m_cartMap.insert(entry.productId, entry.quantity);
-        m_cartLines.append(cartLine(entry));
+        lines.push_back(cartLine(entry));
     }
+    const int linesBefore = m_cartLines.count();
+    m_cartLines.setLines(std::move(lines));
     // The cash received belongs to this cart: an emptied cart (a checkout, the last line
     // removed) starts without it.
     if (m_cart.isEmpty() && !m_cashReceived.isEmpty()) {
@@ -284,19 +316,20 @@ void PosPageState::cartUpdated() {
     emit cartChanged();
     emit canCheckoutChanged();
     emit changeChanged();
+    // A product is added alone and its line comes last.
+    if (m_cartLines.count() == linesBefore + 1) {
+        emit cartLineAdded(linesBefore);
+    }
 }
 
-QVariantMap PosPageState::cartLine(const Cart::Entry& entry) const {
+CartLineModel::Line PosPageState::cartLine(const Cart::Entry& entry) const {
     // Priced like the total: from the listed product; one that left the list counts nothing.
     const int row = rowOf(entry.productId);
     const ProductRow* product = row >= 0 ? &m_products.at(row) : nullptr;
-    return {{QStringLiteral("productId"), entry.productId},
-            {QStringLiteral("name"), product ? product->name : QString::fromLatin1(unlistedName)},
-            {QStringLiteral("quantityText"), numbertext::wholeNumberText(entry.quantity)},
-            {QStringLiteral("amountText"),
-             numbertext::wholeNumberText(product ? entry.quantity * product->sellingPrice : 0)},
-            {QStringLiteral("canRaise"),
-             product != nullptr && takesTaps(product->stockQuantity, entry.quantity)}};
+    return {entry.productId, product ? product->name : QString::fromLatin1(unlistedName),
+            numbertext::wholeNumberText(entry.quantity),
+            numbertext::wholeNumberText(product ? entry.quantity * product->sellingPrice : 0),
+            product != nullptr && takesTaps(product->stockQuantity, entry.quantity)};
 }
 
 void PosPageState::setCheckingOut(bool checkingOut) {

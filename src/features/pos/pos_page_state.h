@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cart.h"
+#include "cart_line_model.h"
 #include "cash_sale.h"
 #include "change_due.h"
 #include "core/product_list_model.h"
@@ -30,9 +31,8 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     // What the grid shows: the products matching the search, or all of them without one.
     Q_PROPERTY(ProductListModel* tiles READ tiles NOTIFY tilesChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    // The cart's lines for its list, in the order they were first added: maps with productId,
-    // name, quantityText, amountText and canRaise (the stock rule).
-    Q_PROPERTY(QVariantList cartLines READ cartLines NOTIFY cartChanged)
+    // The cart's lines for its list, in the order they were first added, updated in place.
+    Q_PROPERTY(CartLineModel* cartLines READ cartLines CONSTANT)
     Q_PROPERTY(
         QString cashReceived READ cashReceived WRITE setCashReceived NOTIFY cashReceivedChanged)
     Q_PROPERTY(QString changeText READ changeText NOTIFY changeChanged)
@@ -52,6 +52,8 @@ public:
     static constexpr const char* unknownCodeMessage = "No product with code ";
     // A cart line whose product left the list since it was added (a pull deactivated it).
     static constexpr const char* unlistedName = "Product no longer for sale";
+    // A scanned unit the stock rule refuses, followed by the products' names.
+    static constexpr const char* noMoreStockMessage = "Not added, no more in stock: ";
     // From this width on the cart's list stands beside the grid, this wide; below it the cart
     // opens as a sheet from the bottom bar.
     static constexpr double cartPanelBreakpoint = 840;
@@ -76,23 +78,27 @@ public:
     QString unitsText() const;
     QString totalText() const;
     bool checkingOut() const { return m_checkingOut; }
-    bool canCheckout() const { return !m_cart.isEmpty() && !m_checkingOut; }
+    // A cart holding at least one listed product, and no checkout being written. A cart whose
+    // products have all left the list (a pull deactivated them) has nothing to sell.
+    bool canCheckout() const { return !soldLines().empty() && !m_checkingOut; }
 
     // The counter's search: the same matching as the stock list (name, SKU or barcode). Setting
     // it reads the matches; the cart is not touched.
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     Q_INVOKABLE void clearSearch() { setSearchText({}); }
-    // Enter in the search: adds the only match, under the stock rule. With the matches of the
-    // current text still being read, it adds once they are there.
+    // Enter in the search: adds the only match like a scan. With the matches of the current text
+    // still being read, it adds once they are there.
     Q_INVOKABLE void acceptSearch();
 
     // A scanned code: one unit of the active product whose barcode is the code, else whose SKU
-    // is, under the stock rule; an unknown code shows "No product with code <code>".
+    // is, under the stock rule; an unknown code shows "No product with code <code>" and a unit
+    // the stock rule refuses says so. A unit scanned while a checkout is being written goes into
+    // the next cart once the checkout is done.
     Q_INVOKABLE void scan(const QString& code);
     QCoro::Task<void> scanAsync(const QString& code);
 
-    QVariantList cartLines() const { return m_cartLines; }
+    CartLineModel* cartLines() { return &m_cartLines; }
     // The cart's list: one unit more (the stock rule), one unit less (the line leaves at 0), the
     // line removed. Refused while a checkout is being written.
     Q_INVOKABLE bool raise(const QString& productId) { return addToCart(productId); }
@@ -152,6 +158,8 @@ public:
 
 signals:
     void cartChanged();
+    // A product came into the cart: its line was added at this row of `cartLines`.
+    void cartLineAdded(int row);
     void tilesChanged();
     void searchTextChanged();
     void cashReceivedChanged();
@@ -167,11 +175,17 @@ private:
     QCoro::Task<void> readMatches();
     void showMatches(bool show);
     void addSoleMatch();
+    // One unit of a product scanned or picked by the search's Enter: kept for the next cart while
+    // a checkout is being written, refused with a message under the stock rule.
+    void addPicked(const QString& productId, const QString& name);
+    void sayNoMoreStock(const QStringList& names);
+    // The checkout's write is over (done or failed): units picked meanwhile go into the cart.
+    void checkoutEnded();
     QCoro::Task<void> showStoredRows(const std::vector<cashsale::Line>& lines);
     // The listed products that are in the cart, in list order, with their cart quantity.
     std::vector<cashsale::Line> soldLines() const;
     void cartUpdated();
-    QVariantMap cartLine(const Cart::Entry& entry) const;
+    CartLineModel::Line cartLine(const Cart::Entry& entry) const;
     changedue::Due changeDue() const;
     void setCheckingOut(bool checkingOut);
 
@@ -189,7 +203,9 @@ private:
     bool m_addSoleMatchWhenRead = false;
     Cart m_cart;
     QVariantMap m_cartMap;
-    QVariantList m_cartLines;
+    CartLineModel m_cartLines;
+    // Units picked while a checkout is being written, for the next cart: product id and name.
+    std::vector<std::pair<QString, QString>> m_pickedDuringCheckout;
     QString m_cashReceived;
     double m_total = 0;
     bool m_checkingOut = false;

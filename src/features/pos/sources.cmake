@@ -3,6 +3,7 @@
 list(APPEND OSTREL_SOURCES
   features/pos/barcode_scanner.cpp features/pos/barcode_scanner.h
   features/pos/cart.cpp features/pos/cart.h
+  features/pos/cart_line_model.cpp features/pos/cart_line_model.h
   features/pos/cash_sale.cpp features/pos/cash_sale.h
   features/pos/change_due.cpp features/pos/change_due.h
   features/pos/key_burst.cpp features/pos/key_burst.h

@@ -1,6 +1,6 @@
 // The Sell area of the demo shop (pulled from the stand-in server before the shell starts), signed
 // in as the cashier: an empty cart, a cart with badges and a tile at its stock, the saved message,
-// and a narrow and a wide window.
+// and a narrow, the smallest and a wide window.
 #include "features/dashboard/home_shell_state.h"
 #include "features/pos/pos_page_state.h"
 #include "services/sync_service.h"
@@ -12,7 +12,7 @@ namespace {
 class SellShots final : public ShotArea {
 public:
     QStringList modes() const override {
-        return {"sell", "sell-cart", "sell-saved", "sell-narrow", "sell-wide"};
+        return {"sell", "sell-cart", "sell-saved", "sell-narrow", "sell-smallest", "sell-wide"};
     }
 
     QString demoUser(const QString&) const override { return QStringLiteral("cashier"); }
@@ -20,6 +20,9 @@ public:
     QSize windowSize(const QString& mode) const override {
         if (mode == QLatin1String("sell-narrow")) {
             return {480, 800};
+        }
+        if (mode == QLatin1String("sell-smallest")) {
+            return {360, 600}; // the window's smallest size
         }
         return mode == QLatin1String("sell-wide") ? QSize(1920, 1080) : QSize(1280, 800);
     }
