@@ -2,12 +2,33 @@
 
 #include "local_database_sql.h"
 
+namespace {
+
+// The id as the products table stores it (text); a record without a text id cannot be stored.
+QString productIdOf(const nlohmann::ordered_json& product) {
+    const auto it = product.find("id");
+    return it != product.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                  : QString();
+}
+
+} // namespace
+
 void DatabaseBatch::upsertProduct(const Json& product) {
     m_statements.push_back(localsql::upsertProduct(product));
+    noteProduct(productIdOf(product));
 }
 
 void DatabaseBatch::changeStock(const QString& productId, double delta) {
     m_statements.push_back(localsql::changeStock(productId, delta));
+    noteProduct(productId);
+}
+
+void DatabaseBatch::noteProduct(const QString& productId) {
+    // A pull page holds each product once; a sale lists each line's product once too, so the
+    // check below only runs over short lists in practice.
+    if (m_changedProductIds.isEmpty() || m_changedProductIds.constLast() != productId) {
+        m_changedProductIds.append(productId);
+    }
 }
 
 void DatabaseBatch::setSetting(const QString& key, const QString& value) {
@@ -18,12 +39,15 @@ void DatabaseBatch::queueOperation(const QString& operationId, const QString& op
                                    const Json& payload) {
     m_statements.push_back(localsql::queueOperation(operationId, operationType, payload,
                                                     localsql::nextOperationTimestamp()));
+    m_changesOutbox = true;
 }
 
 void DatabaseBatch::markOperationFailed(const QString& operationId, const QString& error) {
     m_statements.push_back(localsql::markOperationFailed(operationId, error));
+    m_changesOutbox = true;
 }
 
 void DatabaseBatch::removeOperation(const QString& operationId) {
     m_statements.push_back(localsql::removeOperation(operationId));
+    m_changesOutbox = true;
 }

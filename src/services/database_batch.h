@@ -3,6 +3,7 @@
 #include "sqlite_connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -15,8 +16,8 @@ public:
     using Json = nlohmann::ordered_json;
 
     void upsertProduct(const Json& product);
-    // Adds `delta` (negative for a sale or a removal) to the product's stored stock and raises its stored
-    // version, both taken from the row as it is when the transaction runs.
+    // Adds `delta` (negative for a sale or a removal) to the product's stored stock and raises its
+    // stored version, both taken from the row as it is when the transaction runs.
     void changeStock(const QString& productId, double delta);
     void setSetting(const QString& key, const QString& value);
     // The time stamp is taken now, when the operation is added.
@@ -26,9 +27,17 @@ public:
     void removeOperation(const QString& operationId);
 
     bool isEmpty() const { return m_statements.empty(); }
+    // What the batch writes, for the change announcements once it has committed: the products it
+    // stores or changes (in the order added, repeats kept out) and whether it touches the outbox.
+    const QStringList& changedProductIds() const { return m_changedProductIds; }
+    bool changesOutbox() const { return m_changesOutbox; }
     const std::vector<SqlStatement>& statements() const { return m_statements; }
     std::vector<SqlStatement> takeStatements() { return std::move(m_statements); }
 
 private:
+    void noteProduct(const QString& productId);
+
     std::vector<SqlStatement> m_statements;
+    QStringList m_changedProductIds;
+    bool m_changesOutbox = false;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -84,8 +85,9 @@ QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRowsWithIds(const QSt
 }
 
 QCoro::Task<void> LocalDatabase::upsertProduct(const Json& product) {
-    SqlStatement statement = localsql::upsertProduct(product);
-    co_await execute(std::move(statement));
+    DatabaseBatch batch;
+    batch.upsertProduct(product);
+    co_await transaction(std::move(batch));
 }
 
 QCoro::Task<std::optional<QString>> LocalDatabase::setting(const QString& key) {
@@ -107,9 +109,9 @@ QCoro::Task<void> LocalDatabase::setSetting(const QString& key, const QString& v
 
 QCoro::Task<void> LocalDatabase::queueOperation(const QString& operationId,
                                                 const QString& operationType, const Json& payload) {
-    SqlStatement statement = localsql::queueOperation(operationId, operationType, payload,
-                                                      localsql::nextOperationTimestamp());
-    co_await execute(std::move(statement));
+    DatabaseBatch batch;
+    batch.queueOperation(operationId, operationType, payload);
+    co_await transaction(std::move(batch));
 }
 
 QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::pendingOperations() {
@@ -137,20 +139,34 @@ QCoro::Task<std::vector<OutboxRow>> LocalDatabase::outboxRows() {
 
 QCoro::Task<void> LocalDatabase::markOperationFailed(const QString& operationId,
                                                      const QString& error) {
-    SqlStatement statement = localsql::markOperationFailed(operationId, error);
-    co_await execute(std::move(statement));
+    DatabaseBatch batch;
+    batch.markOperationFailed(operationId, error);
+    co_await transaction(std::move(batch));
 }
 
 QCoro::Task<void> LocalDatabase::removeOperation(const QString& operationId) {
-    SqlStatement statement = localsql::removeOperation(operationId);
-    co_await execute(std::move(statement));
+    DatabaseBatch batch;
+    batch.removeOperation(operationId);
+    co_await transaction(std::move(batch));
 }
 
 QCoro::Task<void> LocalDatabase::transaction(DatabaseBatch&& batch) {
+    QPointer<LocalDatabase> self(this);
+    const QStringList changedProducts = batch.changedProductIds();
+    const bool changesOutbox = batch.changesOutbox();
     auto job = [statements = batch.takeStatements()](SqliteConnection& db) {
         db.executeInTransaction(statements);
     };
     co_await m_worker->run(std::move(job));
+    if (!self) {
+        co_return;
+    }
+    if (!changedProducts.isEmpty()) {
+        emit productsChanged(changedProducts);
+    }
+    if (changesOutbox) {
+        emit outboxChanged();
+    }
 }
 
 QCoro::Task<void> LocalDatabase::execute(SqlStatement statement) {

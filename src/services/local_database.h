@@ -26,7 +26,8 @@
 // Arguments are taken by reference and fully read before an operation first suspends, so
 // temporaries are fine (g++ 12 mishandles by-value arguments of awaited coroutine calls).
 //
-// A QObject only so that screens can hand it on from QML; it has no signals.
+// After a write has committed, it announces what changed (productsChanged, outboxChanged), so every
+// screen that shows local data follows the store instead of guessing when to read again.
 class LocalDatabase : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -85,6 +86,13 @@ public:
 
     // Runs every write of `batch` in one transaction: all of them take effect, or none.
     QCoro::Task<void> transaction(DatabaseBatch&& batch);
+
+signals:
+    // A write that stored or changed these products has committed (a pulled page, a sale, an
+    // adjustment, a new product). Listeners connect queued, as for every broadcast here.
+    void productsChanged(const QStringList& productIds);
+    // A write that added, marked or removed outbox operations has committed.
+    void outboxChanged();
 
 private:
     QCoro::Task<void> execute(SqlStatement statement);

@@ -184,6 +184,9 @@ QCoro::Task<SyncService::PushOutcome> SyncService::push() {
         co_await m_database.transaction(std::move(outcome));
         requireAlive(self);
     }
+    if (pushed.accepted > 0 && !m_closed) {
+        emit operationsDelivered();
+    }
     co_return pushed;
 }
 

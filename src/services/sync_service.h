@@ -72,6 +72,9 @@ signals:
     // Listeners connect with Qt::QueuedConnection, so they hear a state after the raising step
     // and a listener attached later hears nothing earlier.
     void states(SyncState state);
+    // The server accepted at least one operation of a push (and the outbox no longer holds it):
+    // figures the server computes from sales have changed. Listeners connect queued too.
+    void operationsDelivered();
 
 private:
     struct PushOutcome {

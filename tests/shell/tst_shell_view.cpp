@@ -5,7 +5,9 @@
 #include "capture_server.h"
 #include "core/snack_bar.h"
 #include "features/auth/login_page_state.h"
+#include "features/dashboard/dashboard_page_state.h"
 #include "features/dashboard/home_shell_state.h"
+#include "features/inventory/inventory_page_state.h"
 #include "features/pos/pos_page_state.h"
 #include "run_task.h"
 #include "stand_in_server.h"
@@ -144,6 +146,68 @@ private slots:
         login->submit();
         QTRY_VERIFY(root.find<PosPageState>("posPageState"));
         QVERIFY(root.find<PosPageState>("posPageState")->cart().isEmpty());
+    }
+
+    // Every area shows what the local database holds, without a gesture: on a fresh install the
+    // stock area lists what the first synchronisation pulled (it was made before the pull), and a
+    // sale made in Sell lowers the stock in the stock area at once and is counted on Home once
+    // the server has it, once.
+    void areasFollowTheLocalDatabase() {
+        StandInServer server;
+        QVERIFY(server.start());
+        TestEnv env;
+        signedInBefore(env, server, QStringLiteral("cashier"));
+        AppRoot root(env, server.config());
+        QTRY_VERIFY(root.find<HomeShellState>());
+        HomeShellState* shell = root.find<HomeShellState>();
+        auto* inventory = root.find<InventoryPageState>();
+        auto* dashboard = root.find<DashboardPageState>();
+        auto* pos = root.find<PosPageState>("posPageState");
+        QVERIFY(inventory && dashboard && pos);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->loading(), 20000);
+        QTRY_VERIFY(!root.state.sync()->isRunning());
+        const std::size_t stored = runTask(root.state.database()->productRows()).size();
+        QVERIFY(stored > 0);
+        QTRY_COMPARE(inventory->products().size(), stored);
+        QCOMPARE(dashboard->activeProductCount(), qint64(stored));
+
+        shell->setCurrentIndex(HomeShellState::sellIndex);
+        QTRY_VERIFY(pos->products()->count() > 0);
+        const ProductRow* sold = nullptr;
+        for (const ProductRow& row : pos->products()->rows()) {
+            if (row.stockQuantity >= 2) {
+                sold = &row;
+                break;
+            }
+        }
+        QVERIFY(sold);
+        const QString id = sold->id;
+        const double stockBefore = sold->stockQuantity;
+        const int salesBefore = dashboard->todayCount();
+        const double takingsBefore = dashboard->todayTotal();
+        QVERIFY(pos->addToCart(id));
+        QVERIFY(pos->addToCart(id));
+        pos->checkout();
+
+        shell->setCurrentIndex(HomeShellState::inventoryIndex);
+        const auto stockInInventory = [&] {
+            for (const ProductRow& row : inventory->products()) {
+                if (row.id == id) {
+                    return row.stockQuantity;
+                }
+            }
+            return -1.0;
+        };
+        QTRY_COMPARE(stockInInventory(), stockBefore - 2);
+
+        shell->setCurrentIndex(HomeShellState::dashboardIndex);
+        QTRY_COMPARE_WITH_TIMEOUT(dashboard->todayCount(), salesBefore + 1, 10000);
+        QVERIFY(dashboard->todayTotal() > takingsBefore);
+        QCOMPARE(dashboard->pendingOperations(), 0);
+        // Nothing refreshes in a loop, and the sale is counted once.
+        QTest::qWait(500);
+        QCOMPARE(dashboard->todayCount(), salesBefore + 1);
     }
 
     // Alt+1…4 select the areas through the real window; the menu has its two new entries above

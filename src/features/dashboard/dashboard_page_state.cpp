@@ -36,7 +36,9 @@ QCoro::Task<std::optional<Json>> tryGet(HttpClient& client, const char* path) {
 
 } // namespace
 
-DashboardPageState::DashboardPageState(QObject* parent) : AreaServices(parent) {
+DashboardPageState::DashboardPageState(QObject* parent)
+    : AreaServices(parent), m_localFollow([this] { return followLocalChanges(); }),
+      m_deliveryFollow([this] { return followDeliveries(); }) {
     rebuildViewLists();
 }
 
@@ -102,6 +104,12 @@ void DashboardPageState::start() {
     refresh();
     // The button listens from here on, starting at idle; nothing earlier is replayed.
     connect(m_sync, &SyncService::states, this, &DashboardPageState::showSyncState,
+            Qt::QueuedConnection);
+    connect(m_database, &LocalDatabase::productsChanged, &m_localFollow, &CoalescedReload::request,
+            Qt::QueuedConnection);
+    connect(m_database, &LocalDatabase::outboxChanged, &m_localFollow, &CoalescedReload::request,
+            Qt::QueuedConnection);
+    connect(m_sync, &SyncService::operationsDelivered, &m_deliveryFollow, &CoalescedReload::request,
             Qt::QueuedConnection);
 }
 
@@ -190,16 +198,51 @@ DashboardPageState::readServerPart(HttpClient& client, QString currentLabel) {
             part.userLabel = *replies->fullName;
         }
         part.sales = std::move(replies->sales);
+        part.read = true;
     }
     co_return part;
 }
 
+QCoro::Task<void> DashboardPageState::followLocalChanges() {
+    QPointer<DashboardPageState> self(this);
+    QPointer<LocalDatabase> database = m_database;
+    if (m_loading || !database) {
+        co_return;
+    }
+    LocalPart local = co_await readLocalPart(*database);
+    if (self) {
+        applyLocal(std::move(local));
+        rebuildViewLists();
+        emit figuresChanged();
+    }
+}
+
+QCoro::Task<void> DashboardPageState::followDeliveries() {
+    QPointer<DashboardPageState> self(this);
+    QPointer<ApiClient> api = m_api;
+    if (m_loading || !api) {
+        co_return;
+    }
+    const QString currentLabel = m_userLabel;
+    ServerPart server = co_await readServerPart(api->client(), currentLabel);
+    if (self && server.read) {
+        applyServer(std::move(server));
+        rebuildViewLists();
+        emit figuresChanged();
+    }
+}
+
 void DashboardPageState::apply(LocalPart local, ServerPart server) {
+    applyServer(std::move(server));
+    applyLocal(std::move(local));
+    m_loading = false;
+    rebuildViewLists();
+    emit figuresChanged();
+}
+
+void DashboardPageState::applyServer(ServerPart server) {
     const QDate today = m_clock().toLocalTime().date();
     const dashboard::SalesOfTheDay sold = dashboard::salesOn(server.sales, today);
-
-    m_activeProducts = qint64(local.products.size());
-    m_pendingOperations = local.pendingOperations;
     m_userLabel = std::move(server.userLabel);
     m_recentSales = Json::array();
     for (const Json& sale : server.sales) {
@@ -210,6 +253,11 @@ void DashboardPageState::apply(LocalPart local, ServerPart server) {
     }
     m_todayCount = sold.count;
     m_todayTotal = sold.total;
+}
+
+void DashboardPageState::applyLocal(LocalPart local) {
+    m_activeProducts = qint64(local.products.size());
+    m_pendingOperations = local.pendingOperations;
     m_lowStockCount = 0;
     m_firstLowProducts.clear();
     for (ProductRow& product : local.products) {
@@ -220,9 +268,6 @@ void DashboardPageState::apply(LocalPart local, ServerPart server) {
             }
         }
     }
-    m_loading = false;
-    rebuildViewLists();
-    emit figuresChanged();
 }
 
 void DashboardPageState::rebuildViewLists() {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "features/area_services.h"
+#include "features/coalesced_reload.h"
 #include "services/api_client.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
@@ -17,7 +18,7 @@
 
 // The dashboard's state: the greeting and user label, the four figures, the quick actions, the
 // products that need restocking and the latest receipts, and the refresh that reloads them from
-// the local database and the server.
+// the local database and the server; between refreshes they follow announced changes.
 class DashboardPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +53,7 @@ public:
     struct ServerPart {
         QString userLabel;
         Json sales = Json::array();
+        bool read = false; // both replies came and had the expected shape
     };
 
     explicit DashboardPageState(QObject* parent = nullptr);
@@ -109,6 +111,12 @@ public:
     static QCoro::Task<ServerPart> readServerPart(HttpClient& client, QString currentLabel);
     // Applies one refresh's results in one step, with "today" taken from the clock.
     void apply(LocalPart local, ServerPart server);
+    // Between refreshes the figures follow what changed: the local part whenever the database
+    // announces changed products or outbox operations, the server part (re-read without a
+    // synchronisation, so nothing starts another round) whenever a synchronisation delivered
+    // operations. Both wait for the first refresh, and a failed read keeps what is shown.
+    QCoro::Task<void> followLocalChanges();
+    QCoro::Task<void> followDeliveries();
 
     // For tests: the source of the current local time (greeting and today's sales).
     void setClock(Clock clock);
@@ -129,10 +137,14 @@ signals:
 
 private:
     void showSyncState(SyncState state);
+    void applyLocal(LocalPart local);
+    void applyServer(ServerPart server);
     void rebuildViewLists();
 
     bool m_started = false;
     Clock m_clock = systemNow;
+    CoalescedReload m_localFollow;
+    CoalescedReload m_deliveryFollow;
 
     bool m_loading = true;
     int m_pullRefreshes = 0;

@@ -14,7 +14,8 @@
 // Arguments of awaited calls are named locals: g++ 12 mishandles by-value arguments built inside
 // a co_await expression.
 
-InventoryPageState::InventoryPageState(QObject* parent) : AreaServices(parent), m_visible(this) {}
+InventoryPageState::InventoryPageState(QObject* parent)
+    : AreaServices(parent), m_visible(this), m_followChanges([this] { return load(); }) {}
 
 void InventoryPageState::start() {
     if (m_started || !m_database) {
@@ -22,6 +23,9 @@ void InventoryPageState::start() {
     }
     m_started = true;
     fireAndForget(load());
+    // The list follows the store: the first pull, a sale, an adjustment, a product added.
+    connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
+            &CoalescedReload::request, Qt::QueuedConnection);
 }
 
 void InventoryPageState::setSearchText(const QString& text) {

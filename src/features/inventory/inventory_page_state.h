@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/area_services.h"
+#include "features/coalesced_reload.h"
 #include "inventory_list_model.h"
 #include "new_product_form_state.h"
 #include "services/api_client.h"
@@ -18,8 +19,9 @@
 // The stock area's state: the search text and the selected filter (both kept while the user
 // switches areas), the active products matching the search as last read from the local database,
 // the visible ones, the four summary figures, the refresh gesture, stock adjustments and new
-// products. Everything shown comes from the local database; the server is reached only by the
-// refresh (a synchronisation), a recorded adjustment (through the outbox) and a new product.
+// products. Everything shown comes from the local database, read again whenever it announces
+// changed products; the server is reached only by the refresh (a synchronisation), a recorded
+// adjustment (through the outbox) and a new product.
 class InventoryPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -141,6 +143,7 @@ private:
     std::vector<ProductRow> m_products;
     Summary m_summary;
     InventoryListModel m_visible;
+    CoalescedReload m_followChanges;
     bool m_refreshing = false;
     StockAdjustmentState* m_adjustment = nullptr;
     NewProductFormState* m_productForm = nullptr;

@@ -27,7 +27,8 @@ private:
     QPointer<PosPageState> m_state;
 };
 
-PosPageState::PosPageState(QObject* parent) : AreaServices(parent) {
+PosPageState::PosPageState(QObject* parent)
+    : AreaServices(parent), m_followChanges([this] { return load(); }) {
     connect(&m_products, &QAbstractItemModel::modelReset, this, [this] { m_rowsIndexed = false; });
 }
 
@@ -43,6 +44,9 @@ void PosPageState::start() {
     if (!m_started && m_database) {
         m_started = true;
         fireAndForget(load());
+        // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
+        connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
+                &CoalescedReload::request, Qt::QueuedConnection);
     }
 }
 

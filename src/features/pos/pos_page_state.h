@@ -6,6 +6,7 @@
 #include "change_due.h"
 #include "core/product_list_model.h"
 #include "features/area_services.h"
+#include "features/coalesced_reload.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
 
@@ -190,6 +191,7 @@ private:
     void setCheckingOut(bool checkingOut);
 
     bool m_started = false;
+    CoalescedReload m_followChanges;
     int m_loadsRunning = 0;
     ProductListModel m_products;
     // Product id -> row, rebuilt after the model was reset (an in-place reload keeps the rows).

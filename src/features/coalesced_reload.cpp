@@ -1,0 +1,42 @@
+#include "coalesced_reload.h"
+
+#include "services/fire_and_forget.h"
+
+#include <QPointer>
+#include <utility>
+
+CoalescedReload::CoalescedReload(Run run, QObject* parent, int spacingMs)
+    : QObject(parent), m_run(std::move(run)) {
+    m_spacing.setSingleShot(true);
+    m_spacing.setInterval(spacingMs);
+    connect(&m_spacing, &QTimer::timeout, this, [this] {
+        if (m_requested && !m_running) {
+            fireAndForget(runAll());
+        }
+    });
+}
+
+void CoalescedReload::request() {
+    m_requested = true;
+    if (!m_running && !m_spacing.isActive()) {
+        fireAndForget(runAll());
+    }
+}
+
+QCoro::Task<void> CoalescedReload::runAll() {
+    QPointer<CoalescedReload> self(this);
+    m_running = true;
+    m_requested = false;
+    try {
+        co_await m_run();
+    } catch (...) {
+        // The screen keeps what it showed; the next change reads again.
+    }
+    if (!self) {
+        co_return;
+    }
+    m_running = false;
+    emit ran();
+    // Changes that came during the run are read after the pause, together.
+    m_spacing.start();
+}
