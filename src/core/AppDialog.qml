@@ -14,6 +14,9 @@ T.Dialog {
     property bool dismissible: true
     property bool closeOnOutsideClick: dismissible
     property real maxWidth: 560
+    // A form takes its full width (maxWidth, within the window's margins) rather than its
+    // content's, so fields side by side get room to show what is typed.
+    property bool fullWidth: false
     // What a screen reader calls the dialog: its title, unless the content shows its own.
     property string accessibleName: title
     // Buttons, usually TextButton and FilledButton, laid out right-aligned in a row.
@@ -26,7 +29,8 @@ T.Dialog {
     focus: true
     closePolicy: (dismissible ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose)
                  | (closeOnOutsideClick ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose)
-    width: Math.min(Math.max(280, implicitWidth), maxWidth, parent ? parent.width - 48 : maxWidth)
+    width: Math.min(fullWidth ? maxWidth : Math.max(280, implicitWidth), maxWidth,
+                    parent ? parent.width - 48 : maxWidth)
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,

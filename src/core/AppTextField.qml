@@ -166,17 +166,26 @@ FocusScope {
         }
     }
 
-    // What a screen reader sees of an obscured field: a password edit whose text is the masked
-    // display text. The input itself would hand out the password (Qt reads its `text`). A
-    // password edit gets no name in Qt 6.4, so the label goes into the description.
-    Item {
+    // What a screen reader sees of an obscured field: a password edit, named like any field, whose
+    // text is the masked display text. The input itself would hand out the password (Qt reads its
+    // `text`). Qt 6.4 withholds the name of an item marked `Accessible.passwordEdit`, so this is a
+    // masked text input of its own (Qt derives the password state from its echo mode) rather than
+    // a marked item. It lies under the input, takes no pointer and hands the focus on.
+    TextInput {
         id: maskedInput
         objectName: "maskedInput"
-        readonly property string text: input.displayText
+        z: -1
+        visible: root.obscured
         anchors.fill: input
+        text: input.displayText
+        echoMode: TextInput.Password
+        color: "transparent"
+        cursorVisible: false
+        activeFocusOnPress: false
+        selectByMouse: false
         Accessible.role: Accessible.EditableText
-        Accessible.description: root.accessibleName
-        Accessible.passwordEdit: true
+        Accessible.name: root.accessibleName
+        Accessible.description: input.Accessible.description
         Accessible.editable: !input.readOnly
         Accessible.focusable: true
         Accessible.focused: input.activeFocus

@@ -14,7 +14,8 @@ T.Popup {
     property bool actionBusy: false
     default property alias content: body.data
 
-    // The close button was pressed; the owner decides whether to close().
+    // The close button or Escape was pressed; the owner decides whether to close(). The page
+    // never closes by itself, so its owner always hears how it ends.
     signal closeRequested()
     signal actionTriggered()
 
@@ -26,7 +27,7 @@ T.Popup {
     modal: true
     focus: true
     padding: 0
-    closePolicy: T.Popup.CloseOnEscape
+    closePolicy: T.Popup.NoAutoClose
 
     enter: Transition {
         NumberAnimation { property: "y"; from: control.height * 0.08; to: 0; duration: 220; easing.type: Easing.OutCubic }
@@ -37,6 +38,13 @@ T.Popup {
     }
 
     background: Rectangle { color: AppTheme.light.background }
+
+    // A popup opened above the page (a menu, a picker) takes Escape first.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: control.visible
+        onActivated: control.closeRequested()
+    }
 
     // A screen reader sees the popup's own item (the parent of the content): a dialog named by
     // the title.

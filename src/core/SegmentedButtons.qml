@@ -2,7 +2,9 @@ import QtQuick
 import Ostrel
 
 // Joined segments, exactly one selected. `segments` is a list of { label, icon } (icon optional);
-// the owner sets `currentIndex` when activated(index) arrives. Scrolls sideways when it does not fit.
+// the owner sets `currentIndex` when activated(index) arrives. The segments share the width they
+// are given equally when the widest fits; otherwise they keep their own widths and scroll sideways.
+// The selected segment shows its own icon, or a tick when it has none.
 Flickable {
     id: root
 
@@ -13,9 +15,25 @@ Flickable {
     signal activated(int index)
 
     readonly property var _t: AppTheme.light
+    // The segments' own widths: their sum and the widest. Each segment gets an equal share of the
+    // width when the widest fits in one, else its own width.
+    readonly property var _ownWidths: {
+        let sum = 0;
+        let widest = 0;
+        for (let i = 0; i < repeater.count; ++i) {
+            const segment = repeater.itemAt(i);
+            if (segment) {
+                sum += segment.implicitWidth;
+                widest = Math.max(widest, segment.implicitWidth);
+            }
+        }
+        return { sum: sum, widest: widest };
+    }
+    readonly property real _share: repeater.count > 0 ? width / repeater.count : 0
+    readonly property bool _equalWidths: repeater.count > 0 && _ownWidths.widest <= _share
 
     implicitHeight: 40
-    implicitWidth: row.implicitWidth
+    implicitWidth: _ownWidths.sum
     contentWidth: row.width
     contentHeight: height
     interactive: contentWidth > width
@@ -50,7 +68,7 @@ Flickable {
                 Accessible.onPressAction: root.activated(segment.index)
                 Accessible.onToggleAction: root.activated(segment.index)
                 implicitWidth: Math.max(root.segmentMinWidth, content.implicitWidth + 24)
-                width: implicitWidth
+                width: root._equalWidths ? root._share : implicitWidth
                 height: 40
                 clip: true
 
@@ -82,7 +100,7 @@ Flickable {
                     spacing: 8
                     AppIcon {
                         visible: segment.hasIcon
-                        name: segment.selected ? "check" : (segment.entry.icon || "")
+                        name: segment.entry.icon || (segment.selected ? "check" : "")
                         size: 18
                         color: segment.selected ? root._t.onSecondaryContainer : root._t.onSurface
                         anchors.verticalCenter: parent.verticalCenter

@@ -74,6 +74,20 @@ bool leftOut(const QQuickItem* item) {
     return false;
 }
 
+// Whether some of the item is on the window: inside the window and inside every ancestor that
+// clips (a scrolled list or form shows only what lies in its viewport).
+bool inView(const QQuickItem* item) {
+    if (!item || !item->window() || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    const QRectF window(QPointF(0, 0), item->window()->size());
+    QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) & window;
+    for (const QQuickItem* at = item->parentItem(); at && !shown.isEmpty(); at = at->parentItem()) {
+        if (at->clip())
+            shown &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    }
+    return !shown.isEmpty();
+}
+
 void collectOperable(QQuickItem* item, QList<QQuickItem*>& out) {
     if (!item->isVisible() || item->opacity() <= 0.0)
         return;
@@ -119,21 +133,47 @@ bool isInteractiveRole(QAccessible::Role role) {
     }
 }
 
+namespace {
+bool isOperable(const AccessibleNode& node) {
+    if (isInteractiveRole(node.role))
+        return true;
+    // Any node a screen reader can press is a control to its user, whatever its role says.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(node.object);
+    QAccessibleActionInterface* actions = face ? face->actionInterface() : nullptr;
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+} // namespace
+
 QStringList accessibilityOffenders(QQuickWindow* window) {
     QStringList offenders;
     const QList<AccessibleNode> nodes = accessibleTree(window);
     QSet<const QObject*> controls;
+    // The controls above the node being looked at (the walk is depth first).
+    QList<const AccessibleNode*> enclosing;
     for (const AccessibleNode& node : nodes) {
+        while (!enclosing.isEmpty() && enclosing.last()->depth >= node.depth)
+            enclosing.removeLast();
+        const bool operable = isOperable(node);
         // A dialog is no control, but a screen reader announces it by its name.
-        if (!isInteractiveRole(node.role) && node.role != QAccessible::Dialog)
+        if (!operable && node.role != QAccessible::Dialog)
             continue;
-        if (isInteractiveRole(node.role))
-            controls.insert(node.object);
-        const QString name = node.state.passwordEdit ? node.description : node.name;
-        if (name.trimmed().isEmpty())
+        if (node.name.trimmed().isEmpty())
             offenders.append(QStringLiteral("no name: %1 (role 0x%2)")
                                  .arg(node.path)
                                  .arg(int(node.role), 0, 16));
+        if (!operable)
+            continue;
+        controls.insert(node.object);
+        // One control met twice: a pressable node inside another of the same name.
+        for (const AccessibleNode* outer : enclosing) {
+            if (!node.name.isEmpty() && outer->name == node.name)
+                offenders.append(
+                    QStringLiteral("met twice: %1 inside %2").arg(node.path, outer->path));
+        }
+        // A control the user sees must be showing to a screen reader, or it skips it.
+        if (node.state.offscreen && inView(qobject_cast<const QQuickItem*>(node.object)))
+            offenders.append(QStringLiteral("not showing while in view: %1").arg(node.path));
+        enclosing.append(&node);
     }
     // Fields of one name on a screen cannot be told apart by ear.
     QHash<QString, int> fieldNames;

@@ -31,11 +31,12 @@ QList<AccessibleNode> accessibleTree(QQuickWindow* window);
 // Whether a role is one a user operates (buttons, fields, tabs, menu entries, …).
 bool isInteractiveRole(QAccessible::Role role);
 
-// What a screen-reader user could not use: interactive nodes and dialogs without a name, and shown,
-// enabled controls (buttons, text inputs, mouse areas) that no interactive node stands for and that
-// are not left out on purpose (Accessible.ignored), and text fields that share a name. One line per
-// offender, with its object path and role. A password edit counts as named by its description:
-// Qt 6.4 withholds its name.
+// What a screen-reader user could not use: controls (nodes of an interactive role, or that offer a
+// press) and dialogs without a name, a control inside another of the same name (met twice), a
+// control on the window that is not showing to a screen reader, shown and enabled items (buttons,
+// text inputs, mouse areas) that no control stands for and that are not left out on purpose
+// (Accessible.ignored), and text fields that share a name. One line per offender, with its object
+// path.
 QStringList accessibilityOffenders(QQuickWindow* window);
 
 // Presses the shown node of `role` named `name` through its accessible action, the way a screen

@@ -2,9 +2,10 @@
 """Signs in through the accessibility bus alone, as a screen-reader user would.
 
 Finds the application with the given process id on the AT-SPI desktop, lists what its window
-exposes, checks that the sign-in form's controls are there and named, fills in the two fields and
-presses the sign-in button through the bus, and waits until the signed-in shell shows. Exits 0
-when it does; prints what it saw either way.
+exposes, checks that every control there is named and met once, fills in the two fields and
+presses the sign-in button through the bus, waits until the signed-in shell shows, and checks the
+shell and the Sell area the same way (reached through its tab). Exits 0 when all holds; prints
+what it saw either way.
 
 Usage: atspi_sign_in.py PID USER PASSWORD [--list-only]
 """
@@ -81,6 +82,56 @@ def find(nodes, role, name=None, description=None):
     return None
 
 
+# Roles of the controls a user operates.
+CONTROL_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+    pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT,
+    pyatspi.ROLE_ENTRY, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_ITEM,
+    pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LINK, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_SLIDER,
+}
+
+
+def pressable(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return False
+    return "Press" in [action.getName(i) for i in range(action.nActions)]
+
+
+def is_control(node):
+    return node.getRole() in CONTROL_ROLES or pressable(node)
+
+
+def offenders(nodes):
+    """What a screen-reader user could not use among `nodes` (pairs from walk): a control without
+    a name, and a control met twice (inside another control of the same name)."""
+    found = []
+    enclosing = []  # (depth, node) of the controls above the current node
+    for depth, node in nodes:
+        while enclosing and enclosing[-1][0] >= depth:
+            enclosing.pop()
+        if not is_control(node):
+            continue
+        if not node.name.strip():
+            found.append(f"no name: {describe(node)}")
+        for _, outer in enclosing:
+            if node.name and outer.name == node.name:
+                found.append(f"met twice: {describe(node)} inside {describe(outer)}")
+        enclosing.append((depth, node))
+    return found
+
+
+def check(where, nodes):
+    print(f"atspi: {where} exposes:")
+    print(listing(nodes), flush=True)
+    found = offenders(nodes)
+    if found:
+        raise SystemExit(f"atspi: {where}: " + "; ".join(found))
+    controls = sum(1 for _, node in nodes if is_control(node))
+    print(f"atspi: {where}: {controls} controls, each named once", flush=True)
+
+
 def type_into(field, text):
     """Puts `text` into a field: through its EditableText interface where the toolkit offers one,
     otherwise by focusing it through the bus and typing keys the way an assistive tool does."""
@@ -121,18 +172,14 @@ def main():
     app = wait_for("the application on the accessibility bus", lambda: application(pid))
     wait_for("a push button", lambda: find(walk(app), pyatspi.ROLE_PUSH_BUTTON))
     nodes = list(walk(app))
-    print("atspi: the sign-in screen exposes:")
-    print(listing(nodes), flush=True)
     if list_only:
+        print("atspi: the sign-in screen exposes:")
+        print(listing(nodes), flush=True)
         return 0
+    check("the sign-in screen", nodes)
 
-    buttons = [node for _, node in nodes if node.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-    unnamed = [describe(node) for node in buttons if not node.name]
-    if unnamed:
-        raise SystemExit(f"atspi: unnamed push buttons: {unnamed}")
     username = find(nodes, pyatspi.ROLE_TEXT, name="Username")
-    # The toolkit withholds a password field's name; its label is its description.
-    passwordField = find(nodes, pyatspi.ROLE_PASSWORD_TEXT, description="Password")
+    passwordField = find(nodes, pyatspi.ROLE_PASSWORD_TEXT, name="Password")
     button = find(nodes, pyatspi.ROLE_PUSH_BUTTON, name="Sign in to Ostrel Retail")
     if not username or not passwordField or not button:
         raise SystemExit("atspi: the sign-in form is incomplete "
@@ -159,9 +206,18 @@ def main():
     try:
         wait_for("the signed-in shell",
                  lambda: find(walk(app), pyatspi.ROLE_PUSH_BUTTON, name="Menu"))
-    finally:
+    except SystemExit:
         print("atspi: the window exposes:")
         print(listing(list(walk(app))))
+        raise
+    check("the signed-in shell", list(walk(app)))
+
+    # The counter, reached through its tab: each product tile is one named button.
+    press(wait_for("the Sell tab", lambda: find(walk(app), pyatspi.ROLE_PAGE_TAB, name="Sell")))
+    wait_for("the product tiles", lambda: any(
+        ", Stock " in node.name for _, node in walk(app)
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON))
+    check("the Sell area", list(walk(app)))
     return 0
 
 

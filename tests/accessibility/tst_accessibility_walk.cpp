@@ -250,6 +250,19 @@ const std::vector<Screen> screens = {
          return true;
      },
      {}},
+    {"documents: editor scrolled to its end",
+     [](App& a) {
+         auto* scroller = a.find<QQuickItem>("editorScroller");
+         if (!scroller)
+             return false;
+         const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+         scroller->setProperty("contentY", end);
+         return end > 0;
+     },
+     [](App& a) {
+         a.find<QQuickItem>("editorScroller")->setProperty("contentY", 0);
+         return true;
+     }},
     {"documents: date picker", [](App& a) { return a.openPopup("datePicker"); },
      [](App& a) {
          return a.closePopup("datePicker");
@@ -277,8 +290,8 @@ private slots:
         QVERIFY(started);
     }
 
-    // A screen reader learns that the password field is one and what it is for, never what was
-    // typed into it (Qt would hand out the input's text as the field's value).
+    // A screen reader learns that the password field is one and its name, never what was typed
+    // into it (Qt would hand out the input's text as the field's value).
     void passwordStaysMasked() {
         QVERIFY(started);
         auto* login = app.find<LoginPageState>();
@@ -293,7 +306,7 @@ private slots:
             if (node.state.passwordEdit) {
                 ++passwordEdits;
                 QCOMPARE(node.role, QAccessible::EditableText);
-                QCOMPARE(node.description, QStringLiteral("Password"));
+                QCOMPARE(node.name, QStringLiteral("Password"));
                 QCOMPARE(node.value, QString(11, QChar(0x2022)));
             }
         }

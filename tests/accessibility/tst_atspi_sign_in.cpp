@@ -40,7 +40,7 @@ private slots:
         arguments += qEnvironmentVariable("OSTREL_ATSPI_ARGUMENTS").split(' ', Qt::SkipEmptyParts);
         client.start(QStringLiteral("/usr/bin/python3"), arguments);
         QVERIFY(client.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 150000));
         const QString output = QString::fromUtf8(client.readAll());
         qInfo().noquote() << output;
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);

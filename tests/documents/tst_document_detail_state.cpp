@@ -261,9 +261,9 @@ private slots:
         // Only an https link reaches the browser (which may still refuse it).
         QCOMPARE(browser.opened->size(), reply.contains("https://") ? 1 : 0);
         QCOMPARE(scripted.requests.size(), 1);
-        // The id is one encoded path segment.
-        QVERIFY(scripted.requests.first().path.endsWith("/billing/print-access/a%2Fb%20c") ||
-                scripted.requests.first().path.endsWith("/billing/print-access/a/b%20c"));
+        // The id is one path segment: its "/" travels encoded.
+        QVERIFY2(scripted.requests.first().path.endsWith("/billing/print-access/a%2Fb%20c"),
+                 scripted.requests.first().path.constData());
     }
 
     // A newer notice replaces the shown one and the older timer never removes it; the close

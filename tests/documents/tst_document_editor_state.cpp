@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(editor.lines().size(), 3);
         QCOMPARE(editor.lines()[0]->description(), QString());
         QCOMPARE(editor.lines()[0]->quantity(), QStringLiteral("1"));
-        QCOMPARE(editor.lines()[0]->unitPrice(), QStringLiteral("0.0"));
+        QCOMPARE(editor.lines()[0]->unitPrice(), QStringLiteral("0"));
         for (int i : {1, 2}) {
             QCOMPARE(editor.lines()[i]->description(), QStringLiteral("Sugar 1 kg"));
             QCOMPARE(editor.lines()[i]->quantity(), QStringLiteral("1"));
@@ -242,6 +242,11 @@ private slots:
         editor.addProduct(0);
         QCOMPARE(editor.lines().last()->description(), QStringLiteral("Bar soap 800 g"));
         QCOMPARE(editor.lines().last()->unitPrice(), QStringLiteral("5700.0"));
+        // "Add custom line" starts like the first line.
+        editor.addLine();
+        QCOMPARE(editor.lines().last()->description(), QString());
+        QCOMPARE(editor.lines().last()->quantity(), QStringLiteral("1"));
+        QCOMPARE(editor.lines().last()->unitPrice(), QStringLiteral("0"));
     }
 
     // Another type renames the counterparty section and its name field; the entries stay.
@@ -275,6 +280,8 @@ private slots:
         QFETCH(QString, user);
         QFETCH(bool, issueAndPrint);
         SignedInApi client(server, user);
+        SignedInApi admin(server, QStringLiteral("admin"));
+        const size_t before = admin.get(QStringLiteral("/documents")).size();
         DocumentEditorPageState editor(client.api.get(), demoTypes(), {});
         editor.setCounterparty(QStringLiteral("Kabalagala Primary School"));
         fillLines(editor, {"Exercise book|200|1400", "|1|1"});
@@ -287,8 +294,11 @@ private slots:
         QCOMPARE(editor.issueText(), QStringLiteral("Preparing…"));
         editor.save(issueAndPrint); // ignored while busy
         QTRY_VERIFY_WITH_TIMEOUT(!editor.busy(), 15000);
+        // The second save sent nothing: one document at most reached the server.
+        const bool refused = user == QLatin1String("viewer");
+        QCOMPARE(admin.get(QStringLiteral("/documents")).size(), before + (refused ? 0 : 1));
 
-        if (user == QLatin1String("viewer")) {
+        if (refused) {
             QCOMPARE(finished.count(), 0);
             QCOMPARE(snackText(), saveFailed);
             QCOMPARE(editor.counterpartyName(), QStringLiteral("Kabalagala Primary School"));

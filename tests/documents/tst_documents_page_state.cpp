@@ -259,6 +259,24 @@ private slots:
         QTRY_COMPARE(area.state.detail(), nullptr);
     }
 
+    // A double click on "New document" asks twice before the products are read: one editor
+    // opens; once it is closed the next request opens another.
+    void twoRequestsOpenOneEditor() {
+        Area area(server, QStringLiteral("admin"));
+        area.load();
+        QSignalSpy editors(&area.state, &DocumentsPageState::editorChanged);
+        area.state.openCreator();
+        area.state.openCreator();
+        QTRY_VERIFY(area.state.editor());
+        QTest::qWait(200);
+        QCOMPARE(editors.count(), 1);
+        QCOMPARE(area.state.findChildren<DocumentEditorPageState*>().size(), 1);
+        area.state.editor()->cancel();
+        QTRY_COMPARE(area.state.editor(), nullptr);
+        area.state.openCreator();
+        QTRY_VERIFY(area.state.editor());
+    }
+
     // Closing the editor without saving changes nothing.
     void creatorClosedWithoutSaving() {
         Area area(server, QStringLiteral("admin"));

@@ -140,10 +140,14 @@ private slots:
         QCOMPARE(notice->property("x").toDouble(), (width - noticeWidth) / 2);
         QTRY_COMPARE(notice->property("y").toDouble(), 12.0);
 
+        // The notice goes down as the sheet closes, while both still exist (the area throws the
+        // sheet's view away only afterwards).
+        bool noticeUpAtClose = true;
+        connect(detail, &DocumentDetailState::closed, notice,
+                [&] { noticeUpAtClose = notice->property("opened").toBool(); });
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_COMPARE(area.state()->detail(), nullptr);
-        QTRY_VERIFY(area.view.findAll(QStringLiteral("topNotice")).isEmpty() ||
-                    !area.view.find(QStringLiteral("topNotice"))->property("visible").toBool());
+        QVERIFY(!noticeUpAtClose);
     }
 
     // The editor: one line has no remove button, two lines have one each; the save buttons stand

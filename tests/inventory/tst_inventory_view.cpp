@@ -156,8 +156,8 @@ private slots:
         QVERIFY(page.window->warnings.isEmpty());
     }
 
-    // In a low window the form fits and its fields scroll; the focus starts on "Product name";
-    // a tap outside closes it and nothing happens.
+    // In a low window the form fits, 520 wide, and its fields scroll; the focus starts on
+    // "Product name"; a tap outside closes it and nothing happens.
     void newProductFormInALowWindow() {
         PageWindow page(QSize(900, 420), shop());
         QTRY_COMPARE(page.state->visibleProducts()->count(), 3);
@@ -167,7 +167,8 @@ private slots:
         QTRY_VERIFY(page.hasFocus("nameField"));
         const QObject* form = page.popup("newProductDialog");
         QVERIFY(form->property("height").toDouble() <= 420);
-        QVERIFY(form->property("width").toDouble() <= 520);
+        // A form takes its full 520 in a wide window: the paired fields get room.
+        QCOMPARE(form->property("width").toDouble(), 520.0);
         auto* scroller = page.item("newProductScroller");
         QVERIFY(scroller->property("contentHeight").toDouble() > scroller->height());
         QVERIFY(scroller->height() > 40);

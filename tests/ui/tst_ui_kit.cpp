@@ -59,6 +59,61 @@ private slots:
         QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
     }
 
+    // Segments share the width they are given when the widest fits (else keep their own widths
+    // and scroll); the selected one shows its own icon, a tick only when it has none.
+    void segments_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("wide: equal shares") << 380 << true;
+        QTest::newRow("narrow: own widths") << 120 << false;
+    }
+    void segments() {
+        QFETCH(int, width);
+        QFETCH(bool, equal);
+        QmlWindow w(QStringLiteral(R"(
+            SegmentedButtons {
+                objectName: "segments"; width: %1
+                segments: [{ label: "Receive", icon: "add" }, { label: "Remove", icon: "remove" },
+                           { label: "Count" }]
+                onActivated: index => currentIndex = index
+            })")
+                        .arg(width),
+                    QSize(400, 200));
+        QObject* segments = w.find(QStringLiteral("segments"));
+        QVERIFY2(segments, qPrintable(w.warnings.join('\n')));
+        auto segment = [&](int i) {
+            return w.find<QQuickItem>(QStringLiteral("segment%1").arg(i));
+        };
+        QTRY_VERIFY(segment(2));
+        const double natural = segments->property("implicitWidth").toDouble();
+        double sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            sum += segment(i)->width();
+            if (equal)
+                QCOMPARE(segment(i)->width(), width / 3.0);
+            else
+                QCOMPARE(segment(i)->width(), segment(i)->implicitWidth());
+        }
+        QCOMPARE(sum, equal ? double(width) : natural);
+        QCOMPARE(segments->property("interactive").toBool(), !equal);
+
+        auto iconOf = [&](int i) {
+            for (QQuickItem* child : segment(i)->findChildren<QQuickItem*>()) {
+                if (QString::fromLatin1(child->metaObject()->className()).startsWith("AppIcon") &&
+                    child->isVisible())
+                    return child->property("name").toString();
+            }
+            return QString();
+        };
+        QCOMPARE(iconOf(0), QStringLiteral("add"));
+        QCOMPARE(iconOf(1), QStringLiteral("remove"));
+        QCOMPARE(iconOf(2), QString());
+        segments->setProperty("currentIndex", 2);
+        QTRY_COMPARE(iconOf(2), QStringLiteral("check"));
+        QCOMPARE(iconOf(0), QStringLiteral("add"));
+        QVERIFY2(w.warnings.isEmpty(), qPrintable(w.warnings.join('\n')));
+    }
+
     // The draggable sheet opens at 90 % of the window, stops at 97 % when dragged up, and closes
     // when dragged well below 55 %.
     void draggableSheetFractions() {

@@ -337,6 +337,8 @@ Item {
             actionEnabled: pageState.editor ? !pageState.editor.busy : false
             onActionTriggered: pageState.editor.save(false)
             onCloseRequested: pageState.editor.cancel()
+            // However the page goes, the editor ends with it: the area can open the next one.
+            onClosed: if (pageState.editor) pageState.editor.cancel()
             Component.onCompleted: open()
             DocumentEditorPage {
                 anchors.fill: parent

@@ -133,9 +133,16 @@ QVariantList DocumentEditorPageState::linesForView() const {
     return list;
 }
 
+void DocumentEditorPageState::addLine() {
+    appendLine(QString(), QStringLiteral("0"));
+}
+
 void DocumentEditorPageState::addLine(const QString& description, double unitPrice) {
-    auto* line = new DocumentLine(description, QStringLiteral("1"),
-                                  numbertext::plainNumberText(unitPrice), this);
+    appendLine(description, numbertext::plainNumberText(unitPrice));
+}
+
+void DocumentEditorPageState::appendLine(const QString& description, const QString& unitPrice) {
+    auto* line = new DocumentLine(description, QStringLiteral("1"), unitPrice, this);
     connect(line, &DocumentLine::changed, this, &DocumentEditorPageState::totalsChanged);
     m_lines.append(line);
     emit linesChanged();

@@ -92,8 +92,11 @@ public:
     const QList<DocumentLine*>& lines() const { return m_lines; }
     QVariantList linesForView() const;
     bool canRemoveLines() const { return m_lines.size() > 1; }
-    // Appends a line: the description, quantity "1" and the price's plain number text.
-    Q_INVOKABLE void addLine(const QString& description = {}, double unitPrice = 0);
+    // Appends a custom line: no description, quantity "1", unit price "0".
+    Q_INVOKABLE void addLine();
+    // Appends a line with the description, quantity "1" and the price's plain number text (a
+    // stored price is a real number: 2500 is filled in as 2500.0).
+    void addLine(const QString& description, double unitPrice);
     // Appends a line for the product at `row` of the (filtered) product list.
     Q_INVOKABLE void addProduct(int row);
     // Removes a line while more than one is left.
@@ -156,6 +159,7 @@ signals:
 private:
     const Json* selectedTypeData() const;
     std::vector<const DocumentLine*> validLines() const;
+    void appendLine(const QString& description, const QString& unitPrice);
     void setBusy(bool busy);
     void finish(std::optional<Json> result);
 

@@ -213,18 +213,26 @@ void DocumentsPageState::openCreator() {
 }
 
 QCoro::Task<void> DocumentsPageState::openCreatorAsync() {
-    if (!m_database || !m_api || m_editor) {
+    // One editor at a time, also while the first one's products are still being read (a double
+    // click on "New document" asks twice before either read is back).
+    if (!m_database || !m_api || m_editor || m_editorOpening) {
         co_return;
     }
     QPointer<DocumentsPageState> self(this);
+    m_editorOpening = true;
     std::vector<ProductRow> products;
+    bool read = false;
     try {
         products = co_await m_database->productRows();
+        read = true;
     } catch (const std::exception&) {
         // Without the product list the editor does not open.
-        co_return;
     }
     if (!self) {
+        co_return;
+    }
+    m_editorOpening = false;
+    if (!read) {
         co_return;
     }
     QPointer<DocumentEditorPageState> editor =

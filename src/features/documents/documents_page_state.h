@@ -100,5 +100,7 @@ private:
     std::vector<Json> m_types;
     QPointer<DocumentDetailState> m_detail;
     QPointer<DocumentEditorPageState> m_editor;
+    // The products for a new editor are being read; asking again meanwhile opens nothing.
+    bool m_editorOpening = false;
     UrlOpener m_opener = openInSystemBrowser;
 };

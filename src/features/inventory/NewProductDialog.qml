@@ -15,6 +15,7 @@ AppDialog {
     accessibleName: "Add inventory product"
     visible: formState.open
     maxWidth: 520
+    fullWidth: true
     height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
     onOpened: nameField.forceActiveFocus()
     onClosed: formState.cancel()

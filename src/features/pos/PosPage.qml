@@ -156,10 +156,9 @@ Item {
         interactive: takesTaps
         padding: 12
         onClicked: screenState.addToCart(productId)
-        Accessible.role: Accessible.Button
+        // The card's tap area is the one button a screen reader meets, named by this.
         Accessible.name: name + ", Stock " + screenState.plainNumber(stockQuantity) + ", price "
                          + screenState.plainNumber(sellingPrice)
-        Accessible.onPressAction: screenState.addToCart(productId)
 
         ColumnLayout {
             anchors.fill: parent
