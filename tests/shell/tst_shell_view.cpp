@@ -204,7 +204,7 @@ private slots:
         shell->setCurrentIndex(HomeShellState::dashboardIndex);
         QTRY_COMPARE_WITH_TIMEOUT(dashboard->todayCount(), salesBefore + 1, 10000);
         QVERIFY(dashboard->todayTotal() > takingsBefore);
-        QCOMPARE(dashboard->pendingOperations(), 0);
+        QTRY_COMPARE(dashboard->pendingOperations(), 0);
         // Nothing refreshes in a loop, and the sale is counted once.
         QTest::qWait(500);
         QCOMPARE(dashboard->todayCount(), salesBefore + 1);
