@@ -1,5 +1,6 @@
 #include "request_reader.h"
 
+#include "header_text.h"
 #include "target_decoding.h"
 
 #include <algorithm>
@@ -20,21 +21,6 @@ using Parser = http::request_parser<http::string_body>;
 
 constexpr std::array<std::string_view, 7> knownMethods = {"GET",   "HEAD",   "POST",   "PUT",
                                                           "PATCH", "DELETE", "OPTIONS"};
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string_view view(boost::beast::string_view text) {
     return {text.data(), text.size()};
