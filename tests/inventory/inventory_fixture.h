@@ -4,6 +4,7 @@
 #include "run_task.h"
 #include "services/local_database.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <nlohmann/json.hpp>
@@ -34,12 +35,17 @@ struct InventoryFixture {
         state.start();
     }
 
+    // Stores the products and waits for the read their change announcement starts, so no read
+    // of an earlier write lands during a later check.
     void store(const std::vector<Json>& products) {
         DatabaseBatch batch;
         for (const Json& product : products) {
             batch.upsertProduct(product);
         }
+        settle();
+        QSignalSpy loaded(&state, &InventoryPageState::productsLoaded);
         runTask(database.transaction(std::move(batch)));
+        QTRY_VERIFY(loaded.count() > 0);
     }
     // Waits for every read started so far (the database serves them in order) and reads again.
     void settle() { runTask(state.load()); }
