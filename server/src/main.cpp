@@ -78,8 +78,12 @@ int serve(const Options& options) {
     if (options.generateProducts > 0)
         generateProducts(storage, options.generateProducts);
 
-    AppContext context{storage, options, loadOrCreateKey(options.dataDir + "/jwt-signing.key"),
-                       loadOrCreateKey(options.dataDir + "/print-link.key"), 0, {}};
+    AppContext context{storage,
+                       options,
+                       loadOrCreateKey(options.dataDir + "/jwt-signing.key"),
+                       loadOrCreateKey(options.dataDir + "/print-link.key"),
+                       0,
+                       {}};
     Authentication authentication(context);
     Router router([&](const Request& request) { return authentication.authenticate(request); });
     authentication.addRoutes(router);
