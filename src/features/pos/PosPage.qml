@@ -29,7 +29,6 @@ Item {
         database: page.database
         sync: page.sync
     }
-    onVisibleChanged: if (visible) screenState.areaShown()
     onWideChanged: if (wide) cartSheet.close()
 
     BarcodeScanner {

@@ -56,21 +56,11 @@ QCoro::Task<void> PosPageState::load() {
     }
     QPointer<PosPageState> self(this);
     const QString allProducts;
-    ++m_loadsRunning;
-    std::optional<std::vector<ProductRow>> rows;
-    try {
-        rows = co_await m_database->productRows(allProducts);
-    } catch (...) {
-        if (self) {
-            --m_loadsRunning;
-        }
-        throw;
-    }
+    std::vector<ProductRow> rows = co_await m_database->productRows(allProducts);
     if (!self) {
         co_return;
     }
-    --m_loadsRunning;
-    m_products.setRows(std::move(*rows));
+    m_products.setRows(std::move(rows));
     // Prices may have moved, and the total follows the listed products.
     cartUpdated();
     // The search stays: its matches are read again too (a checkout's reload keeps it).
@@ -243,12 +233,6 @@ QCoro::Task<void> PosPageState::showStoredRows(const std::vector<cashsale::Line>
         if (at >= 0) {
             m_products.replaceRow(at, std::move(row));
         }
-    }
-}
-
-void PosPageState::areaShown() {
-    if (m_started && m_loadsRunning == 0) {
-        fireAndForget(load());
     }
 }
 

@@ -122,12 +122,9 @@ public:
     // Starts the first load, once, when the database is known.
     void start();
     // Reads the active products again, and the search's matches; the cart is not touched. A
-    // failing read keeps the list.
+    // failing read keeps the list. Runs after every write the database announces, so the grid
+    // is current whether the area is shown or not.
     QCoro::Task<void> load();
-    // The area was shown again: reads the products again (unless a read is under way), so stock
-    // and products that a synchronisation brought in meanwhile appear. The grid keeps its place.
-    Q_INVOKABLE void areaShown();
-
     // A tile takes taps only while the product's stock is greater than its cart quantity.
     Q_INVOKABLE bool takesTaps(double stockQuantity, double cartQuantity) const {
         return stockQuantity > cartQuantity;
@@ -192,7 +189,6 @@ private:
 
     bool m_started = false;
     CoalescedReload m_followChanges;
-    int m_loadsRunning = 0;
     ProductListModel m_products;
     // Product id -> row, rebuilt after the model was reset (an in-place reload keeps the rows).
     mutable QHash<QString, int> m_rowById;
