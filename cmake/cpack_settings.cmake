@@ -18,7 +18,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, \
-qml6-module-qtqml-models, qml6-module-qtqml, qml6-module-qtquick-shapes, qt6-qpa-plugins, \
+qml6-module-qtqml-models, qml6-module-qtqml, qt6-qpa-plugins, \
 ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
 

@@ -1,8 +1,11 @@
 import QtQuick
-import QtQuick.Shapes
 
 // A filled rounded rectangle whose outline leaves a gap in its top edge for a floating label.
-Shape {
+// Built from plain rectangles: the border is drawn three times, each copy clipped to one part
+// (the top edge left of the gap, the top edge right of it, everything below the top corners).
+// Rectangles are drawn smooth by the scene graph itself, with no shape geometry, no multisampled
+// layer per field, and no path renderer racing the item's removal.
+Item {
     id: outline
 
     property real radius: 14
@@ -13,30 +16,45 @@ Shape {
     property real gapStart: 12
     property real gapWidth: 0
 
-    readonly property real _i: strokeWidth / 2
-    readonly property real _r: Math.max(0, Math.min(radius, width / 2, height / 2) - _i)
+    readonly property real _radius: Math.max(0, Math.min(radius, width / 2, height / 2))
+    // The band holding the top edge and its corners.
+    readonly property real _topBand: Math.max(_radius, strokeWidth)
+    readonly property bool _hasGap: gapWidth > 0
 
-    // The geometry renderer draws without smoothing; multisample its layer instead.
-    layer.enabled: true
-    layer.samples: 4
-    layer.smooth: true
+    Rectangle {
+        anchors.fill: parent
+        radius: outline._radius
+        color: outline.fillColor
+    }
 
-    ShapePath {
-        strokeWidth: outline.strokeWidth
-        strokeColor: outline.strokeColor
-        fillColor: outline.fillColor
-        joinStyle: ShapePath.RoundJoin
+    // One part of the border: a window onto the whole rounded border, which stays in place.
+    component BorderPart: Item {
+        clip: true
+        Rectangle {
+            x: -parent.x
+            y: -parent.y
+            width: outline.width
+            height: outline.height
+            radius: outline._radius
+            color: "transparent"
+            border.width: outline.strokeWidth
+            border.color: outline.strokeColor
+        }
+    }
 
-        startX: Math.max(outline.gapStart + outline.gapWidth, outline._i + outline._r)
-        startY: outline._i
-        PathLine { x: outline.width - outline._i - outline._r; y: outline._i }
-        PathArc { x: outline.width - outline._i; y: outline._i + outline._r; radiusX: outline._r; radiusY: outline._r }
-        PathLine { x: outline.width - outline._i; y: outline.height - outline._i - outline._r }
-        PathArc { x: outline.width - outline._i - outline._r; y: outline.height - outline._i; radiusX: outline._r; radiusY: outline._r }
-        PathLine { x: outline._i + outline._r; y: outline.height - outline._i }
-        PathArc { x: outline._i; y: outline.height - outline._i - outline._r; radiusX: outline._r; radiusY: outline._r }
-        PathLine { x: outline._i; y: outline._i + outline._r }
-        PathArc { x: outline._i + outline._r; y: outline._i; radiusX: outline._r; radiusY: outline._r }
-        PathLine { x: outline.gapWidth > 0 ? outline.gapStart : Math.max(outline.gapStart + outline.gapWidth, outline._i + outline._r); y: outline._i }
+    BorderPart {
+        y: outline._topBand
+        width: outline.width
+        height: Math.max(0, outline.height - outline._topBand)
+    }
+    BorderPart {
+        width: outline._hasGap ? Math.max(outline.gapStart, outline._radius) : outline.width
+        height: outline._topBand
+    }
+    BorderPart {
+        visible: outline._hasGap
+        x: Math.max(outline.gapStart + outline.gapWidth, outline._radius)
+        width: Math.max(0, outline.width - x)
+        height: outline._topBand
     }
 }
