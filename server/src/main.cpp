@@ -1,21 +1,21 @@
 // ostrel-server: the shop's REST server over HTTPS.
 
-#include "app_context.h"
-#include "auth_routes.h"
-#include "document_routes.h"
-#include "http_server.h"
-#include "keys.h"
-#include "legal_routes.h"
-#include "options.h"
-#include "print_routes.h"
-#include "product_routes.h"
-#include "router.h"
-#include "sale_routes.h"
-#include "seed.h"
-#include "storage.h"
-#include "sync_routes.h"
-#include "update_routes.h"
-#include "user_routes.h"
+#include "auth/keys.h"
+#include "config/options.h"
+#include "routes/app_context.h"
+#include "routes/auth_routes.h"
+#include "routes/document_routes.h"
+#include "routes/legal_routes.h"
+#include "routes/print_routes.h"
+#include "routes/product_routes.h"
+#include "routes/router.h"
+#include "routes/sale_routes.h"
+#include "routes/sync_routes.h"
+#include "routes/update_routes.h"
+#include "routes/user_routes.h"
+#include "storage/seed.h"
+#include "storage/storage.h"
+#include "transport/http_server.h"
 
 #include <atomic>
 #include <chrono>
@@ -108,7 +108,8 @@ int serve(const Options& options) {
     limits.workers = options.threads;
     limits.maxConnectionsPerAddress = options.connectionsPerAddress;
     HttpServer server(
-        options.certFile, options.keyFile, limits, router,
+        options.certFile, options.keyFile, limits,
+        [&](const Request& request, Response& response) { router.dispatch(request, response); },
         [&](const Request& request) { return authentication.needsSignInLane(request); });
     int port = server.bind(options.listenHost, options.port);
     if (port <= 0) {
