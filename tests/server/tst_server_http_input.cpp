@@ -4,12 +4,12 @@
 // (a fixed seed, a few seconds at most) that must never throw and must agree with the tables'
 // rules.
 
-#include "content_coding.h"
-#include "peer_address.h"
-#include "request_reader.h"
-#include "response_writer.h"
-#include "target_decoding.h"
-#include "utf8.h"
+#include "http/content_coding.h"
+#include "http/peer_address.h"
+#include "http/request_reader.h"
+#include "http/response_writer.h"
+#include "http/target_decoding.h"
+#include "http/utf8.h"
 
 #include <QtTest>
 #include <arpa/inet.h>

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "routes/app_context.h"
+#include "routes/router.h"
+
+namespace ostrel::server {
+
+// GET /sales: the latest sales, newest first.
+void addSaleRoutes(Router& router, AppContext& context);
+
+constexpr int recentSalesLimit = 100;
+
+} // namespace ostrel::server

@@ -1,0 +1,146 @@
+#include "routes/sync_routes.h"
+
+#include "common/time_util.h"
+#include "storage/storage.h"
+
+#include <regex>
+
+namespace ostrel::server {
+namespace {
+
+constexpr std::size_t maxOperationsPerPush = 1000;
+constexpr std::size_t maxLinesPerSale = 1000;
+
+Sale readSale(const Json& payload) {
+    Sale sale;
+    sale.externalId = requireNonEmptyString(payload, "external_id");
+    const Json& items = requireArray(payload, "items");
+    if (items.empty())
+        throw badRequest("a sale needs at least one item");
+    if (items.size() > maxLinesPerSale)
+        throw badRequest("too many items in one sale");
+    for (const Json& item : items) {
+        if (!item.is_object())
+            throw badRequest("every item must be an object");
+        SaleLine line;
+        line.productId = requireNonEmptyString(item, "product_id");
+        line.quantity = requireNumber(item, "quantity");
+        line.unitPrice = requireNumber(item, "unit_price");
+        line.discount = optionalNumber(item, "discount").value_or(0);
+        if (line.quantity <= 0)
+            throw badRequest("item quantity must be greater than zero");
+        if (line.unitPrice < 0 || line.discount < 0)
+            throw badRequest("prices and discounts cannot be negative");
+        if (roundMoney(line.discount) > roundMoney(line.quantity * line.unitPrice))
+            throw badRequest("an item's discount cannot be larger than its amount");
+        sale.lines.push_back(line);
+    }
+    sale.discount = optionalNumber(payload, "discount").value_or(0);
+    if (sale.discount < 0)
+        throw badRequest("discount cannot be negative");
+    double subtotal = 0;
+    for (const SaleLine& line : sale.lines)
+        subtotal += line.quantity * line.unitPrice - line.discount;
+    if (roundMoney(sale.discount) > roundMoney(subtotal))
+        throw badRequest("discount cannot be larger than the sale's subtotal");
+    sale.paymentMethod = optionalString(payload, "payment_method").value_or("cash");
+    if (trimmed(sale.paymentMethod).empty())
+        throw badRequest("payment_method must not be empty");
+    sale.amountPaid = optionalNumber(payload, "amount_paid");
+    if (sale.amountPaid && *sale.amountPaid < 0)
+        throw badRequest("amount_paid cannot be negative");
+    auto createdAt = normalizedUtc(requireString(payload, "client_created_at"));
+    if (!createdAt)
+        throw badRequest("client_created_at must be a real ISO 8601 date and time");
+    sale.createdAt = *createdAt;
+    return sale;
+}
+
+StockAdjustment readAdjustment(const Json& payload) {
+    StockAdjustment adjustment;
+    adjustment.externalId = requireNonEmptyString(payload, "external_id");
+    adjustment.productId = requireNonEmptyString(payload, "product_id");
+    adjustment.quantityDelta = requireNumber(payload, "quantity_delta");
+    if (adjustment.quantityDelta == 0)
+        throw badRequest("quantity_delta must not be zero");
+    adjustment.movementType = optionalString(payload, "movement_type");
+    if (adjustment.movementType && *adjustment.movementType != "received" &&
+        *adjustment.movementType != "removed")
+        throw badRequest("movement_type must be \"received\" or \"removed\"");
+    adjustment.reason = trimmed(optionalString(payload, "reason").value_or(""));
+    return adjustment;
+}
+
+// Decides one operation. A malformed operation is rejected on its own; the rest of the batch
+// goes on.
+Json decide(Storage& storage, const Json& operation, std::int64_t userId) {
+    Json operationId = nullptr;
+    try {
+        if (!operation.is_object())
+            throw badRequest("an operation must be an object");
+        std::string id = requireString(operation, "operation_id");
+        operationId = id;
+        if (id.empty() || id.size() > 200)
+            throw badRequest("operation_id must be a non-empty text of at most 200 characters");
+        std::string type = requireString(operation, "operation_type");
+        const Json& payload = requireObject(operation, "payload");
+
+        OperationOutcome outcome;
+        if (type == "sale.create")
+            outcome = storage.applySale(id, readSale(payload), userId);
+        else if (type == "inventory.adjust")
+            outcome = storage.applyStockAdjustment(id, readAdjustment(payload), userId);
+        else
+            throw badRequest("unknown operation type " + type);
+
+        if (!outcome.accepted)
+            return Json{
+                {"operation_id", operationId}, {"status", "rejected"}, {"error", outcome.error}};
+        return Json{{"operation_id", operationId},
+                    {"status", "accepted"},
+                    {"error", nullptr},
+                    {"duplicate", outcome.duplicate}};
+    } catch (const HttpError& error) {
+        return Json{{"operation_id", operationId}, {"status", "rejected"}, {"error", error.what()}};
+    } catch (const Json::exception& error) {
+        return Json{{"operation_id", operationId},
+                    {"status", "rejected"},
+                    {"error", std::string("malformed operation: ") + error.what()}};
+    }
+}
+
+std::int64_t readCursor(const Request& request) {
+    static const std::regex wholeNumber(R"(\d{1,18})");
+    if (!request.hasParam("after"))
+        throw badRequest("query parameter 'after' is required");
+    std::string text = request.param("after");
+    if (!std::regex_match(text, wholeNumber))
+        throw badRequest("query parameter 'after' must be a whole number");
+    return std::stoll(text);
+}
+
+} // namespace
+
+void addSyncRoutes(Router& router, AppContext& context) {
+    router.add("POST", "/api/v1/sync/push", Access::SignedIn, [&context](Exchange& exchange) {
+        Json body = parseJsonObject(exchange.request.body);
+        const Json& operations = requireArray(body, "operations");
+        if (operations.size() > maxOperationsPerPush)
+            throw HttpError(413, "at most " + std::to_string(maxOperationsPerPush) +
+                                     " operations per push");
+        Json results = Json::array();
+        for (const Json& operation : operations)
+            results.push_back(decide(context.storage, operation, exchange.signedIn().id));
+        exchange.reply(200, {{"results", std::move(results)}});
+    });
+
+    router.add("GET", "/api/v1/sync/pull", Access::SignedIn, [&context](Exchange& exchange) {
+        auto page =
+            context.storage.eventsAfter(readCursor(exchange.request), context.options.pageSize);
+        exchange.reply(200, {{"events", std::move(page.events)},
+                             {"next_cursor", page.nextCursor},
+                             {"has_more", page.hasMore}});
+    });
+}
+
+} // namespace ostrel::server

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/json_input.h"
+#include "storage/database.h"
+#include "storage/records.h"
+#include "storage/user.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::server {
+
+// All persistent state of the server, behind one class: accounts, products and their change
+// feed, applied sync operations, sales and business documents. Records leave this class as JSON
+// objects with the keys clients read. Every method takes its own connection from the pool; every
+// write runs in one transaction.
+class Storage {
+public:
+    explicit Storage(const std::string& path);
+
+    // Creates the tables in a new, empty database.
+    void createSchema();
+    // Brings a database made by an earlier version up to the current schema.
+    void upgradeSchema();
+
+    // Small key-value settings (the shop's letterhead, ...).
+    std::optional<std::string> setting(const std::string& key);
+    void setSetting(const std::string& key, const std::string& value);
+
+    // Accounts.
+    struct Credentials {
+        User user;
+        std::string passwordHash;
+    };
+    std::optional<Credentials> credentialsFor(const std::string& username);
+    std::optional<User> userById(std::int64_t id);
+    std::int64_t addUser(const User& user, const std::string& passwordHash);
+
+    // Products. Every change appends a "product" event with the whole record to the feed.
+    // Nothing is returned when the SKU is already in use.
+    std::optional<Json> createProduct(const NewProduct& product);
+    // Creates many products in one transaction (seeding, synthetic catalogues).
+    void createProducts(const std::vector<NewProduct>& products);
+    std::optional<Json> productById(const std::string& id);
+    std::optional<Json> productBySku(const std::string& sku);
+    std::int64_t productCount(const std::string& skuPrefix = "");
+
+    // Change feed.
+    struct EventPage {
+        Json events = Json::array();
+        std::int64_t nextCursor = 0;
+        bool hasMore = false;
+    };
+    EventPage eventsAfter(std::int64_t cursor, int limit);
+
+    // Sync operations. Each call is one transaction that first checks whether the operation id
+    // was accepted before (then nothing is applied again) and records it when it is applied.
+    OperationOutcome applySale(const std::string& operationId, const Sale& sale,
+                               std::int64_t userId);
+    OperationOutcome applyStockAdjustment(const std::string& operationId,
+                                          const StockAdjustment& adjustment, std::int64_t userId);
+    // Records a past sale without touching stock (demo history).
+    void recordHistoricSales(const std::vector<Sale>& sales);
+
+    // Sales, newest first.
+    Json recentSales(int limit);
+
+    // Business documents. The number is given per type and year of the issue date.
+    Json createDocument(const NewDocument& document, const std::string& numberPrefix,
+                        const std::string& typeLabel, std::int64_t userId);
+    std::optional<Json> documentById(std::int64_t id);
+    Json documentSummaries();
+    // False when there is no such document.
+    bool setDocumentStatus(std::int64_t id, const std::string& status);
+
+private:
+    template <class Work> auto write(Work&& work) {
+        std::lock_guard lock(pool_.writeMutex());
+        auto db = pool_.acquire();
+        return inTransaction(*db, [&] { return work(*db); });
+    }
+    template <class Work> auto read(Work&& work) {
+        auto db = pool_.acquire();
+        return work(*db);
+    }
+
+    ConnectionPool pool_;
+};
+
+} // namespace ostrel::server

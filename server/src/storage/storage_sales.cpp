@@ -1,0 +1,85 @@
+#include "common/time_util.h"
+#include "storage/storage.h"
+#include "storage/storage_rows.h"
+
+#include <cstdio>
+
+namespace ostrel::server {
+
+namespace rows {
+
+std::int64_t insertSale(Connection& db, const Sale& sale, std::optional<std::int64_t> cashier) {
+    double total = 0;
+    for (const SaleLine& line : sale.lines)
+        total += line.quantity * line.unitPrice - line.discount;
+    total = roundMoney(total - sale.discount);
+
+    // The receipt number follows the row id, which is only known after the insert.
+    db.prepare("INSERT INTO sales (external_id, receipt_number, total, discount, payment_method, "
+               "amount_paid, change_due, created_at, recorded_at, cashier_id) "
+               "VALUES (?, 'pending:' || ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .with(sale.externalId, sale.externalId, total, sale.discount, sale.paymentMethod,
+              sale.amountPaid,
+              sale.amountPaid ? std::optional<double>(roundMoney(*sale.amountPaid - total))
+                              : std::nullopt,
+              sale.createdAt, isoNow(), cashier)
+        .run();
+    std::int64_t saleId = db.lastInsertId();
+    char receipt[32];
+    std::snprintf(receipt, sizeof receipt, "R%06lld", static_cast<long long>(saleId));
+    db.prepare("UPDATE sales SET receipt_number = ? WHERE id = ?").with(receipt, saleId).run();
+
+    int lineNumber = 0;
+    for (const SaleLine& line : sale.lines) {
+        auto name = db.prepare("SELECT name FROM products WHERE id = ?");
+        name.with(line.productId);
+        if (!name.next())
+            throw Rejection("unknown product " + line.productId);
+        db.prepare("INSERT INTO sale_items (sale_id, line, product_id, product_name, quantity, "
+                   "unit_price, discount, line_total) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            .with(saleId, ++lineNumber, line.productId, name.text(0), line.quantity, line.unitPrice,
+                  line.discount, roundMoney(line.quantity * line.unitPrice - line.discount))
+            .run();
+    }
+    return saleId;
+}
+
+} // namespace rows
+
+void Storage::recordHistoricSales(const std::vector<Sale>& sales) {
+    write([&](Connection& db) {
+        for (const Sale& sale : sales)
+            rows::insertSale(db, sale, std::nullopt);
+    });
+}
+
+Json Storage::recentSales(int limit) {
+    return read([&](Connection& db) {
+        auto query = db.prepare(
+            "SELECT s.id, s.receipt_number, s.created_at, s.total, s.discount, s.payment_method, "
+            "s.amount_paid, s.change_due, u.full_name, "
+            "(SELECT COUNT(*) FROM sale_items i WHERE i.sale_id = s.id), "
+            "(SELECT COALESCE(SUM(i.quantity), 0) FROM sale_items i WHERE i.sale_id = s.id) "
+            "FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
+            "ORDER BY s.created_at DESC, s.id DESC LIMIT ?");
+        query.with(static_cast<std::int64_t>(limit));
+        Json sales = Json::array();
+        while (query.next()) {
+            sales.push_back(
+                Json{{"id", query.integer(0)},
+                     {"receipt_number", query.text(1)},
+                     {"created_at", query.text(2)},
+                     {"total", query.real(3)},
+                     {"discount", query.real(4)},
+                     {"payment_method", query.text(5)},
+                     {"amount_paid", query.isNull(6) ? Json(nullptr) : Json(query.real(6))},
+                     {"change_due", query.isNull(7) ? Json(nullptr) : Json(query.real(7))},
+                     {"cashier_name", rows::optionalText(query, 8)},
+                     {"line_count", query.integer(9)},
+                     {"item_count", query.real(10)}});
+        }
+        return sales;
+    });
+}
+
+} // namespace ostrel::server
