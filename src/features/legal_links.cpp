@@ -1,6 +1,6 @@
 #include "legal_links.h"
 
-#include "core/snack_bar.h"
+#include "kit/snack_bar.h"
 
 #include <QDesktopServices>
 

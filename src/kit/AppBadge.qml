@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // A small pill with a text. "solid": white text on `color` (a count on an icon); "soft": bold text
 // in `color` on the same colour at 10 % (a status such as "Low stock" or "PAID").

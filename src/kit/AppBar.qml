@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // The top app bar: optional leading item, title, and action items on the right. By the theme it
 // has the screen's own colour, ink title and icons, and no shadow.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // A card in the theme's look (white, no elevation, no outer margin). Children go inside;
 // `padding` is 0 unless set. With `interactive` it shows hover and press and emits clicked().

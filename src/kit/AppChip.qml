@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A 32-pixel chip with a label, an optional leading icon and trailing icon. `selected` is set by
 // its owner (FilterChip adds the check mark); a press only emits clicked().

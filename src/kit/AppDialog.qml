@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A modal basic dialog: optional icon, title, content (children) and action buttons at the end.
 // `dismissible: false` keeps it open on a click outside and on Escape.

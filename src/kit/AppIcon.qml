@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // One glyph of the bundled Material Icons font, chosen by its ligature name ("person", "lock").
 Text {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // A pop-up menu of AppMenuItem entries on a tinted surface with a soft shadow.
 Menu {

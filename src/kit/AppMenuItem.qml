@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // One entry of AppMenu: an optional leading icon, the label and an optional trailing `detail` (a
 // count). `highlightedEntry` tints it, for the entry that matches the current value when the menu

@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // Text in one of the Material 3 type-scale styles, in the theme's ink colour by default.
 Text {

@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // The kit's multi-line field: looks like AppTextField (white fill, rounded outline, a label on
 // the outline) and grows with its text from `minLines` to `maxLines`, then scrolls.

@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // The kit's text field: filled white, rounded outline, a label that floats into the outline when
 // the field has focus or text, a hint, an optional leading icon and trailing action, obscured

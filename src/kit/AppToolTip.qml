@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A plain tooltip: a small dark box under its parent after a short delay.
 T.ToolTip {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Ostrel
+import Ostrel.Kit
 
 // The app's frame: applies the theme to everything inside and hosts the snack-bar messages.
 ApplicationWindow {

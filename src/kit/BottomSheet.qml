@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A modal bottom sheet: rises from the bottom edge with rounded top corners and a drag handle,
 // as tall as its content up to 90 % of the window. A tap outside or a drag down closes it.

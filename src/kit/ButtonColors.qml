@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // The colours of the kit's buttons by variant and state, shared by KitButton and IconButton.
 QtObject {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Ostrel
+import Ostrel.Kit
 
 // An indeterminate circular progress indicator in the primary colour (or `color`).
 BusyIndicator {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // The modal date picker: a month calendar between `minimumDate` and `maximumDate`. openAt(date)
 // shows it at that date; OK emits picked(date), Cancel just closes.

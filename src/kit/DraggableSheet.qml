@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A modal sheet whose height is a fraction of the window: it opens at `initialFraction` and the
 // user drags it between `minFraction` and `maxFraction`. Dragging the content first moves the

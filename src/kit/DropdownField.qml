@@ -1,6 +1,6 @@
 import QtQuick
 import QtQml.Models
-import Ostrel
+import Ostrel.Kit
 
 // A drop-down field that looks like AppTextField: it shows the current entry's text and opens a
 // menu of all entries. `model` is a list of texts, or of objects read with `textRole`. It only

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // An extended floating action button: a 56-pixel rounded box in the primary container colour
 // with a soft shadow, an icon and a label. Its owner places it (typically bottom right, 16 in).

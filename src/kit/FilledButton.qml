@@ -1,4 +1,4 @@
-import Ostrel
+import Ostrel.Kit
 
 // A filled button of the kit (see KitButton for its properties).
 KitButton {

@@ -1,4 +1,4 @@
-import Ostrel
+import Ostrel.Kit
 
 // A selectable chip: tinted with a check mark while `selected`. Its owner sets `selected`.
 AppChip {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A dialog page covering the whole window: an app bar with a close button, the title and an
 // optional action at the right (for example "Save"), and the content (children) below.

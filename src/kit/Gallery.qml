@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // The kit gallery as a window of its own (the app's --gallery flag loads it as the root).
 AppWindow {

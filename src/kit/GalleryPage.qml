@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
-import Ostrel
+import Ostrel.Kit
 
 // Every control of the kit in each of its states, for reviewing the look. Popups open from their
 // buttons, or through openDemo(name) with name one of: dialog, fullScreen, sheet, draggableSheet,

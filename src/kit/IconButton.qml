@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // A round 40-pixel icon button with an optional tooltip. A toggle shows `selectedIconName`
 // while `selected`.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Ostrel
+import Ostrel.Kit
 
 // The common button of the kit: a 40-pixel pill with a label and an optional leading icon.
 // Use it through FilledButton, TonalButton, OutlinedButton or TextButton.

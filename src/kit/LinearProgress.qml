@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Ostrel
+import Ostrel.Kit
 
 // A 4-pixel linear progress indicator; indeterminate unless `value` is set with
 // `indeterminate: false`.

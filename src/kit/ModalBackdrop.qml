@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // The dimmed backdrop behind the kit's modal dialogs and sheets (their T.Overlay.modal).
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
 
 // The bottom navigation bar. `destinations` is a list of { label, icon, selectedIcon }; the
 // selected one shows its filled icon on a pill indicator. It only reports taps: whoever owns the

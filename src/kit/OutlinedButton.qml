@@ -1,4 +1,4 @@
-import Ostrel
+import Ostrel.Kit
 
 // A outlined button of the kit (see KitButton for its properties).
 KitButton {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // A notice over everything at the top of the window: a rounded box with a soft shadow holding an
 // information icon, the message and a close button. It does not time itself out: its owner opens

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // A vertical list with pull-to-refresh: pulling down past `threshold` and letting go emits
 // refreshRequested(). The indicator stays while `refreshing` is true; the owner sets it for as

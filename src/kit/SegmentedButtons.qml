@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // Joined segments, exactly one selected. `segments` is a list of { label, icon } (icon optional);
 // the owner sets `currentIndex` when activated(index) arrives. The segments share the width they

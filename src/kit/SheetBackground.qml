@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel
+import Ostrel.Kit
 
 // The background of the kit's sheets: the surface with rounded top corners, the drag handle, and
 // the strip around the handle where a vertical drag starts. The sheet decides what a drag does

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
 
 // Draws the SnackBar message at the bottom of the window (the root window hosts one), above the
 // bar named by `keepClearOf` while that is shown.

@@ -12,7 +12,7 @@ bool registerBundledFonts() {
     };
     bool allLoaded = true;
     for (const char* file : files) {
-        const QString path = QStringLiteral(":/Ostrel/core/fonts/") + QLatin1String(file);
+        const QString path = QStringLiteral(":/Ostrel/Kit/fonts/") + QLatin1String(file);
         if (QFontDatabase::addApplicationFont(path) < 0)
             allLoaded = false;
     }

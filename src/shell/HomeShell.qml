@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Services
+import Ostrel.Features
+import Ostrel.Shell
 
 // The signed-in shell: app bar (title, sync status, menu), the four areas kept alive in a stack,
 // the navigation bar (also Alt+1…4), and the update dialog, welcome tour, keyboard shortcuts and

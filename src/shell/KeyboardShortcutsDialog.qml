@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Shell
 
 // The keyboard shortcuts, one row each: the keys, then what they do. Opens as soon as it is made.
 AppDialog {

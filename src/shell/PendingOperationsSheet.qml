@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Shell
 
 // The operations recorded on this device that have not reached the server, oldest first, with
 // "Sync now". Read-only. The list is a ListView, so a long outbox makes only the rows in sight.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Shell
 
 // The offered update. A mandatory one closes neither on a click outside nor on Escape.
 AppDialog {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Shell
 
 // The five-page welcome tour. It closes only through its own buttons.
 AppDialog {

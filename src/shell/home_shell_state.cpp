@@ -1,7 +1,7 @@
 #include "home_shell_state.h"
 
 #include "core/signalled_or_gone.h"
-#include "core/snack_bar.h"
+#include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
 #include <QFuture>

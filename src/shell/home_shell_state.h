@@ -2,10 +2,10 @@
 
 #include "core/clock.h"
 #include "features/area_services.h"
+#include "features/legal_links.h"
 #include "pending_operations_state.h"
 #include "services/api_client.h"
 #include "services/app_update_service.h"
-#include "services/legal_links.h"
 #include "services/local_database.h"
 #include "services/platform/preferences.h"
 #include "services/sync_service.h"

@@ -4,7 +4,7 @@
 //   ostrel_screenshot <page-url> <width>x<height> <out.png> [popup-to-open]
 
 #include "app/qml_engine_setup.h"
-#include "core/fonts.h"
+#include "kit/fonts.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -14,10 +14,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

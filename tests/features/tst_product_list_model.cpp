@@ -1,6 +1,6 @@
 // The product lists' model under QAbstractItemModelTester: roles, and reloads that update rows in
 // place (a sale or an adjustment) against reloads that change which products are listed.
-#include "core/product_list_model.h"
+#include "features/product_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The app theme's fixed values and the colour scheme derived from the seed.
 
-#include "core/app_theme.h"
-#include "core/color_scheme.h"
+#include "kit/app_theme.h"
+#include "kit/color_scheme.h"
 
 #include <QtTest>
 #include <cmath>

@@ -2,14 +2,11 @@
 // look and floating label, the snack-bar's timing, the theme as the controls draw it, busy buttons,
 // the app bar's icons and text that looks like markup.
 
-#include "core/app_theme.h"
-#include "core/snack_bar.h"
+#include "kit/app_theme.h"
+#include "kit/snack_bar.h"
 #include "ui_test_support.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 // The colour an IconButton draws its icon in.

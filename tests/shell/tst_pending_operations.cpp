@@ -2,16 +2,16 @@
 // refused one among them, oldest first, read again after "Sync now" and after every
 // synchronisation); and the sheet inside the real shell, opened from the dashboard's card after a
 // sale at the counter.
-#include "../sync/sync_fixture.h"
 #include "app_root.h"
 #include "capture_server.h"
-#include "core/app_theme.h"
 #include "core/number_text.h"
 #include "features/dashboard/dashboard_page_state.h"
-#include "features/dashboard/home_shell_state.h"
-#include "features/dashboard/pending_operation_lines.h"
-#include "features/dashboard/pending_operations_state.h"
 #include "features/pos/pos_page_state.h"
+#include "kit/app_theme.h"
+#include "shell/home_shell_state.h"
+#include "shell/pending_operation_lines.h"
+#include "shell/pending_operations_state.h"
+#include "sync_fixture.h"
 #include "ui_test_support.h"
 
 #include <QAbstractItemModelTester>
@@ -19,9 +19,6 @@
 #include <QQuickStyle>
 #include <QRegularExpression>
 #include <QUuid>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 using Json = nlohmann::ordered_json;
 

@@ -1,8 +1,8 @@
 // The shell's update check: the two-minute throttle (with a clock of the test's own), the running
 // flag that covers the open dialog, and the dialog's texts, closing and download.
-#include "features/dashboard/home_shell_state.h"
 #include "run_task.h"
 #include "services/fire_and_forget.h"
+#include "shell/home_shell_state.h"
 #include "test_env.h"
 #include "update_test_support.h"
 

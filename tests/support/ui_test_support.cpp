@@ -1,7 +1,7 @@
 #include "ui_test_support.h"
 
 #include "app/qml_engine_setup.h"
-#include "core/fonts.h"
+#include "kit/fonts.h"
 #include "services/server_config.h"
 #include "stand_in_server.h"
 

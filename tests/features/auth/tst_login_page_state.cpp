@@ -1,8 +1,8 @@
 // The sign-in screen's state class against the real stand-in server over HTTPS.
 
 #include "capture_server.h"
-#include "core/snack_bar.h"
 #include "features/auth/login_page_state.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/api_client.h"
 #include "services/platform/preferences.h"

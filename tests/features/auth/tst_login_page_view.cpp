@@ -8,10 +8,7 @@
 #include "ui_test_support.h"
 
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 const QString page =

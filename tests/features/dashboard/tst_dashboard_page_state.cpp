@@ -1,10 +1,10 @@
 // The dashboard's state without a window: against the stand-in server and its demo shop, on a real
 // database file with the server out of reach, and with the refreshes overlapping or outliving it.
-#include "../sync/sync_fixture.h"
 #include "capture_server.h"
 #include "core/number_text.h"
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_page_state.h"
+#include "sync_fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,14 +1,10 @@
 // The dashboard inside the shell, rendered offscreen: the greeting by the hour, the metric grid's
 // columns by the window's width, the quick actions switching areas, and what the lists show.
-#include "../sync/sync_fixture.h"
 #include "capture_server.h"
 #include "features/dashboard/dashboard_page_state.h"
-#include "features/dashboard/home_shell_state.h"
+#include "shell/home_shell_state.h"
+#include "sync_fixture.h"
 #include "ui_test_support.h"
-
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 using Json = nlohmann::ordered_json;
 

@@ -1,10 +1,10 @@
 // The document sheet's state: what a record shows (also a malformed one), status changes, the
 // single-flight print with its address check, and the top notice's timing.
 #include "capture_server.h"
-#include "core/snack_bar.h"
 #include "documents_test_support.h"
 #include "features/documents/document_detail_state.h"
 #include "features/documents/document_json.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // The editor of a new document: validation, totals, the request body, lines and products, the
 // type's words, and saving against the stand-in server.
-#include "core/snack_bar.h"
 #include "documents_test_support.h"
 #include "features/documents/document_editor_state.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
 
 #include <QSignalSpy>

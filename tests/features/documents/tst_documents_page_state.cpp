@@ -1,9 +1,9 @@
 // The documents area's state against the stand-in server with its three demo roles: loading,
 // header, filters, failures, opening a document, and the editor's round trip with printing.
 #include "core/number_text.h"
-#include "core/snack_bar.h"
 #include "documents_test_support.h"
 #include "features/documents/documents_page_state.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/local_database.h"
 

@@ -7,10 +7,7 @@
 #include "services/local_database.h"
 
 #include <QQuickItem>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 struct AreaWindow {

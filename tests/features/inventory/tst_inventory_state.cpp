@@ -1,11 +1,11 @@
 // The stock area's state on a real database file: stock states, filters and figures, search, and
 // stock adjustments recorded through the dialog's state.
-#include "../database/json_qtest.h"
 #include "core/number_text.h"
 #include "features/inventory/inventory_list_model.h"
 #include "features/inventory/new_product_form_state.h"
 #include "features/inventory/stock_state.h"
 #include "inventory_fixture.h"
+#include "json_qtest.h"
 
 #include <QColor>
 #include <QSignalSpy>

@@ -1,13 +1,10 @@
 // The stock area's view rendered offscreen: the layout rules, the search field and filter, and the
 // two dialogs driven as a user would (focus, tap outside, scrolling in a low window).
-#include "core/snack_bar.h"
 #include "inventory_fixture.h"
+#include "kit/snack_bar.h"
 #include "ui_test_support.h"
 
 #include <QQuickItem>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 using Json = nlohmann::ordered_json;
 

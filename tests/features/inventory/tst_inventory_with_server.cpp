@@ -1,11 +1,11 @@
 // The stock area's server side: an adjustment recorded with the server stopped and delivered by
 // the next synchronisation (real stand-in server), and new products (real stand-in server for the
 // real outcomes, a scripted responder for exact request bodies and replies it never gives).
-#include "../database/json_qtest.h"
-#include "../sync/sync_fixture.h"
 #include "capture_server.h"
-#include "core/snack_bar.h"
 #include "inventory_fixture.h"
+#include "json_qtest.h"
+#include "kit/snack_bar.h"
+#include "sync_fixture.h"
 
 #include <QSignalSpy>
 

@@ -1,8 +1,8 @@
 // The Sell area's state on a real database file: which taps count, the bar's texts, the sale as it
 // is stored (payload and stock), a checkout that is whole or absent, the cart's edits, scanned
 // codes, the counter's search and the change due.
-#include "../database/json_qtest.h"
-#include "core/snack_bar.h"
+#include "json_qtest.h"
+#include "kit/snack_bar.h"
 #include "pos_fixture.h"
 
 #include <QAbstractItemModelTester>

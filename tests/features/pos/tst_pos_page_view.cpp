@@ -1,15 +1,12 @@
 // The Sell area's view, offscreen: the grid's columns around the 232-pixel steps and the tiles
 // sharing the width, what a tile shows, an inert tile, and the checkout button; the barcode
 // scanner and the keys through the real window; the cart beside the grid and in its sheet.
-#include "../database/json_qtest.h"
-#include "core/snack_bar.h"
+#include "json_qtest.h"
+#include "kit/snack_bar.h"
 #include "pos_fixture.h"
 #include "ui_test_support.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 using Json = nlohmann::ordered_json;
 

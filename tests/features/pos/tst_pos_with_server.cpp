@@ -1,8 +1,8 @@
 // A cash sale carried to the real stand-in server: made while the server is down, it waits in
 // the outbox; once the server is back one synchronisation delivers it, exactly once.
-#include "../database/json_qtest.h"
-#include "../sync/sync_fixture.h"
 #include "features/pos/pos_page_state.h"
+#include "json_qtest.h"
+#include "sync_fixture.h"
 
 #include <QSet>
 #include <QUrlQuery>

@@ -1,7 +1,7 @@
 // The sync engine against a scripted HTTPS responder: replies the stand-in server never gives, and
 // exact counts of the requests made.
-#include "../database/json_qtest.h"
 #include "capture_server.h"
+#include "json_qtest.h"
 #include "sync_fixture.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The sync engine against the real stand-in server over HTTPS: paging, rejected operations sent
 // again, the outbox draining past refused operations and past one batch, and the server going
 // away.
-#include "../database/json_qtest.h"
+#include "json_qtest.h"
 #include "sync_fixture.h"
 
 #include <QSet>
