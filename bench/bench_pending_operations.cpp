@@ -7,9 +7,9 @@
 //                                                          operations are 3-line sales, half
 //                                                          adjustments of distinct products)
 #include "bench_support.h"
-#include "features/dashboard/pending_operation_list_model.h"
 #include "run_task.h"
 #include "services/local_database.h"
+#include "shell/pending_operation_list_model.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -2,9 +2,9 @@
 // same run: reading the product list, a checkout until the model shows the lowered stock, the
 // durable write of a 20-line sale, and the look-up of a scanned code.
 #include "bench_support.h"
-#include "core/snack_bar.h"
 #include "features/pos/cash_sale.h"
 #include "features/pos/pos_page_state.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/local_database.h"
 

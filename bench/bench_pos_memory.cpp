@@ -7,10 +7,10 @@
 #include "app/qml_engine_setup.h"
 #include "app/tillora_app_state.h"
 #include "bench_support.h"
-#include "core/fonts.h"
-#include "features/dashboard/home_shell_state.h"
 #include "features/pos/pos_page_state.h"
+#include "kit/fonts.h"
 #include "run_task.h"
+#include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 
 #include <QElapsedTimer>
@@ -22,10 +22,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 
@@ -118,7 +115,7 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
     engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) {
         return 1;

@@ -10,7 +10,7 @@ out="${2:-$root/screenshots/out}"
 mkdir -p "$out"
 
 cmake --build "$build" --target ostrel_screenshot -j2 >/dev/null
-tool="$build/tests/ui/ostrel_screenshot"
+tool="$build/tests/app/ostrel_screenshot"
 
 # One shot: page URL, WIDTHxHEIGHT, file name, optional popup of the gallery to open.
 shot() {
@@ -20,8 +20,8 @@ shot() {
     echo "$out/$3"
 }
 
-login=qrc:/Ostrel/features/auth/LoginPage.qml
-gallery=qrc:/Ostrel/core/GalleryPage.qml
+login=qrc:/Ostrel/Features/auth/LoginPage.qml
+gallery=qrc:/Ostrel/Kit/GalleryPage.qml
 
 shot "$login" 1280x800 login-wide.png
 shot "$login" 1280x700 login-compact.png

@@ -3,7 +3,7 @@
 #include "app/startup_step.h"
 #include "app/tillora_app_state.h"
 #include "build_config.h"
-#include "core/fonts.h"
+#include "kit/fonts.h"
 #include "services/database_initializer_io.h"
 #include "services/platform/keychain_token_store.h"
 #include "services/platform/preferences.h"
@@ -12,9 +12,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 
@@ -24,7 +21,7 @@ int runSelfTest(QGuiApplication& app, QQmlApplicationEngine& engine, TilloraAppS
     QObject::connect(
         &engine, &QQmlApplicationEngine::warnings, &app,
         [&problems](const QList<QQmlError>& warnings) { problems += int(warnings.size()); });
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;
     }
@@ -66,8 +63,8 @@ int main(int argc, char* argv[]) {
     if (options.selfTest) {
         return runSelfTest(app, engine, state);
     }
-    engine.load(QUrl(options.gallery ? QStringLiteral("qrc:/Ostrel/core/Gallery.qml")
-                                     : QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+    engine.load(QUrl(options.gallery ? QStringLiteral("qrc:/Ostrel/Kit/Gallery.qml")
+                                     : QStringLiteral("qrc:/Ostrel/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;
     }

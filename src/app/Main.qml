@@ -1,4 +1,7 @@
 import QtQuick
+import Ostrel.Kit
+import Ostrel.Features
+import Ostrel.Shell
 import Ostrel
 
 // The root: a progress indicator while the stored sign-in is checked, then the sign-in screen or

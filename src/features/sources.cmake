@@ -2,3 +2,7 @@
 list(APPEND OSTREL_SOURCES features/area_services.h)
 # Reloads that follow the local database's change announcements.
 list(APPEND OSTREL_SOURCES features/coalesced_reload.h features/coalesced_reload.cpp)
+# The product list behind the Sell grid, the stock list and the document editor's product picker.
+list(APPEND OSTREL_SOURCES features/product_list_model.cpp features/product_list_model.h)
+# The legal pages opened from the sign-in screen, the shell's menu and the documents area.
+list(APPEND OSTREL_SOURCES features/legal_links.cpp features/legal_links.h)

@@ -1,3 +1,5 @@
+# HTTP access to the server, the token store and preferences; the local database, the sync engine
+# and the update check are listed in database.cmake and update.cmake.
 list(APPEND OSTREL_SOURCES
   services/api_error.cpp services/api_error.h
   services/http_client.cpp services/http_client.h
@@ -11,5 +13,5 @@ list(APPEND OSTREL_SOURCES
   services/platform/keychain_token_store.cpp services/platform/keychain_token_store.h
   services/platform/preferences.cpp services/platform/preferences.h
 )
-include(services/database.cmake)
-include(services/update.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/database.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/update.cmake)

@@ -5,10 +5,6 @@
 #include "accessibility_walk.h"
 #include "app_root.h"
 #include "features/auth/login_page_state.h"
-#include "features/dashboard/home_shell_state.h"
-#include "features/dashboard/pending_operations_state.h"
-#include "features/dashboard/update_dialog_state.h"
-#include "features/dashboard/welcome_tour_state.h"
 #include "features/documents/document_detail_state.h"
 #include "features/documents/document_editor_state.h"
 #include "features/documents/documents_page_state.h"
@@ -18,6 +14,10 @@
 #include "features/inventory/stock_adjustment_state.h"
 #include "features/pos/pos_page_state.h"
 #include "run_task.h"
+#include "shell/home_shell_state.h"
+#include "shell/pending_operations_state.h"
+#include "shell/update_dialog_state.h"
+#include "shell/welcome_tour_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
@@ -25,11 +25,8 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 

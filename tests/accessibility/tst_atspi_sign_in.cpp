@@ -3,16 +3,13 @@
 // screen reader's user would. Run by run_atspi_check.sh, which brings up the display and the bus.
 #include "app_root.h"
 #include "features/auth/login_page_state.h"
-#include "features/dashboard/home_shell_state.h"
+#include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
 #include <QProcess>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 class TestAtspiSignIn : public QObject {
     Q_OBJECT

@@ -4,8 +4,8 @@
 #include "app_root.h"
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
-#include "features/dashboard/home_shell_state.h"
 #include "run_task.h"
+#include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
@@ -13,10 +13,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 const QString tokenName = QStringLiteral("access_token");

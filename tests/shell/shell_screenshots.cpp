@@ -5,10 +5,10 @@
 //   ostrel_shell_screenshot --list        prints every mode, one a line
 #include "app/qml_engine_setup.h"
 #include "capture_server.h"
-#include "core/fonts.h"
-#include "features/dashboard/home_shell_state.h"
+#include "kit/fonts.h"
 #include "run_task.h"
 #include "screenshots/shot_area.h"
+#include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
@@ -19,10 +19,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     std::vector<std::unique_ptr<ShotArea>> areas;

@@ -2,25 +2,22 @@
 // offscreen: Escape closes each one, its owner is ready at once, and the same action opens it
 // again. A picker over the document editor takes Escape before the editor does.
 #include "app_root.h"
-#include "features/dashboard/home_shell_state.h"
-#include "features/dashboard/pending_operations_state.h"
 #include "features/documents/documents_page_state.h"
 #include "features/inventory/inventory_list_model.h"
 #include "features/inventory/inventory_page_state.h"
 #include "features/inventory/new_product_form_state.h"
 #include "features/inventory/stock_adjustment_state.h"
 #include "run_task.h"
+#include "shell/home_shell_state.h"
+#include "shell/pending_operations_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <functional>
 #include <map>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 // The app signed in as the administrator (tour already seen), with every area loaded.

@@ -1,10 +1,10 @@
 // The shell's state without a window: the sync status button, session expiry, the areas, the menu
 // and the welcome tour.
 #include "capture_server.h"
-#include "core/snack_bar.h"
-#include "features/dashboard/home_shell_state.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/fire_and_forget.h"
+#include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 

@@ -3,13 +3,13 @@
 // the next sign-in.
 #include "app_root.h"
 #include "capture_server.h"
-#include "core/snack_bar.h"
 #include "features/auth/login_page_state.h"
 #include "features/dashboard/dashboard_page_state.h"
-#include "features/dashboard/home_shell_state.h"
 #include "features/inventory/inventory_page_state.h"
 #include "features/pos/pos_page_state.h"
+#include "kit/snack_bar.h"
 #include "run_task.h"
+#include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
 #include "ui_test_support.h"
@@ -18,10 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(OstrelPlugin)
 
 namespace {
 const QString tokenName = QStringLiteral("access_token");

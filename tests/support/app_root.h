@@ -10,13 +10,13 @@
 // One root on screen, as main() shows it: the root state, and an engine with Main.qml bound to
 // it. The members go in the order main()'s do (the engine first, then the root state), and
 // nothing is waited for: a synchronisation under way when the root goes is cut short, as in the
-// app. The test executable imports the QML plug-in (Q_IMPORT_QML_PLUGIN(OstrelPlugin)).
+// app. configureQmlEngine's library imports the QML plug-ins.
 struct AppRoot {
     AppRoot(TestEnv& env, ServerConfig config)
         : state(env.tokens, env.preferences, std::move(config), env.path(QStringLiteral("db"))) {
         configureQmlEngine(engine);
         engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
-        engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/Main.qml")));
+        engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Main.qml")));
     }
 
     QQuickWindow* window() const {

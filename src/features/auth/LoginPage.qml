@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Services
+import Ostrel.Features
 
 // The sign-in screen. Wide windows show the feature panel beside the form; narrow ones one
 // scrolling column. The state object lives outside both layouts, so typed text, busy, error and

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/legal_links.h"
 #include "services/api_client.h"
-#include "services/legal_links.h"
 
 #include <QObject>
 #include <QPointer>

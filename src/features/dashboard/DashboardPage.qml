@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Services
+import Ostrel.Features
 
 // The dashboard: a greeting, today's figures, quick actions, the products that need restocking and
 // the latest receipts, in one list that refreshes when pulled. Everything shown comes from its

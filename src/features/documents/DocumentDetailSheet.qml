@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Features
 
 // One document in full, in a draggable sheet: header with the status chip and its menu, the
 // counterparty, the items and totals, the notes, and the print button; plus the top notice that

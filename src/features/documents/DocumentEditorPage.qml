@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Features
 
 // The editor of a new business document (shown inside the full-screen dialog that carries the
 // title and "Save"): type, counterparty, items, dates and totals, notes, and the save buttons.

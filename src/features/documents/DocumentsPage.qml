@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Services
+import Ostrel.Features
 
 // The documents area: header with count and total, type filter chips, and the body (progress,
 // error, empty, or the card grid), pull to refresh, the "New document" button, the document

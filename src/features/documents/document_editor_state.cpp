@@ -1,8 +1,8 @@
 #include "document_editor_state.h"
 
 #include "core/number_text.h"
-#include "core/snack_bar.h"
 #include "document_json.h"
+#include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/product_list_model.h"
 #include "document_line.h"
+#include "features/product_list_model.h"
 #include "services/api_client.h"
 
 #include <QDate>

@@ -2,8 +2,8 @@
 
 #include "core/number_text.h"
 #include "core/signalled_or_gone.h"
-#include "core/snack_bar.h"
 #include "document_json.h"
+#include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
 #include <QVariantMap>

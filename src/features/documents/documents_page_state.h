@@ -3,8 +3,8 @@
 #include "document_detail_state.h"
 #include "document_editor_state.h"
 #include "features/area_services.h"
+#include "features/legal_links.h"
 #include "services/api_client.h"
-#include "services/legal_links.h"
 #include "services/local_database.h"
 
 #include <QObject>

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Services
+import Ostrel.Features
 
 // The stock area: a header with "Add product", the four summary tiles, the search field, the
 // stock filter, and one card per visible product; pulling the list down synchronises and reloads.

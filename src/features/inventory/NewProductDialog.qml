@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Features
 
 // The new-product form. Nothing is checked while it is open; a tap outside closes it like
 // "Cancel". In a low window the fields scroll between the title and the buttons, so the form lays

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Features
 
 // The stock adjustment of one product: receive or remove, how many units, and why. Nothing is
 // checked while it is open; a tap outside closes it like "Cancel".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/product_list_model.h"
+#include "features/product_list_model.h"
 
 #include <qqmlintegration.h>
 

@@ -1,8 +1,8 @@
 #include "inventory_page_state.h"
 
 #include "core/number_text.h"
-#include "core/snack_bar.h"
 #include "dialog_outcome.h"
+#include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 #include "stock_state.h"
 

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Ostrel
+import Ostrel.Kit
+import Ostrel.Services
+import Ostrel.Features
 
 // The Sell area: the counter's search over the active products shown as tiles in a virtualised
 // grid (only visible tiles exist), the cart's list beside the grid on wide windows (a sheet from

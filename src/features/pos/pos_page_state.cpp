@@ -2,7 +2,7 @@
 
 #include "change_due.h"
 #include "core/number_text.h"
-#include "core/snack_bar.h"
+#include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
 #include <QUuid>

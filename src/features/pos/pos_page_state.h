@@ -4,9 +4,9 @@
 #include "cart_line_model.h"
 #include "cash_sale.h"
 #include "change_due.h"
-#include "core/product_list_model.h"
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
+#include "features/product_list_model.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
 

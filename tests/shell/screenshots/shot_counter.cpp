@@ -1,9 +1,9 @@
 // The counter's keyboard and scanner work in the Sell area of the demo shop, signed in as the
 // cashier: the cart's list beside the grid (wide) and in its sheet (narrow), the change due and
 // what is missing, an unknown scanned code, and the search narrowing the tiles.
-#include "features/dashboard/home_shell_state.h"
 #include "features/pos/pos_page_state.h"
 #include "services/sync_service.h"
+#include "shell/home_shell_state.h"
 #include "shot_area.h"
 
 #include <QMetaObject>

@@ -2,12 +2,12 @@
 // state): the list wide and narrow, a filter, a failed load, the editor wide and narrow, the
 // product picker, the detail sheet with and without its notice; and the printable page, printed by
 // headless Chromium and turned into a PNG by pdftoppm.
-#include "features/dashboard/home_shell_state.h"
 #include "features/documents/document_detail_state.h"
 #include "features/documents/document_editor_state.h"
 #include "features/documents/documents_page_state.h"
 #include "run_task.h"
 #include "services/api_client.h"
+#include "shell/home_shell_state.h"
 #include "shot_area.h"
 #include "stand_in_server.h"
 

@@ -1,10 +1,10 @@
 // The keyboard shortcuts dialog and the operations waiting to sync: the menu with its count, the
 // shortcuts dialog, and the sheet (wide and narrow) with an adjustment the server refused (queued
 // before the shell starts, refused by its first synchronisation) and a sale queued after it.
-#include "features/dashboard/home_shell_state.h"
 #include "run_task.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
+#include "shell/home_shell_state.h"
 #include "shot_area.h"
 
 #include <QQuickItem>

@@ -1,9 +1,9 @@
 // The Sell area of the demo shop (pulled from the stand-in server before the shell starts), signed
 // in as the cashier: an empty cart, a cart with badges and a tile at its stock, the saved message,
 // and a narrow, the smallest and a wide window.
-#include "features/dashboard/home_shell_state.h"
 #include "features/pos/pos_page_state.h"
 #include "services/sync_service.h"
+#include "shell/home_shell_state.h"
 #include "shot_area.h"
 
 #include <QQuickWindow>

@@ -1,7 +1,7 @@
 // The shell itself: each synchronisation state with its tooltip, the menu, both update dialogs and
 // every page of the welcome tour. The services talk to the scripted responder.
-#include "features/dashboard/home_shell_state.h"
-#include "features/dashboard/welcome_tour_state.h"
+#include "shell/home_shell_state.h"
+#include "shell/welcome_tour_state.h"
 #include "shot_area.h"
 
 #include <QMap>

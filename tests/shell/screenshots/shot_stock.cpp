@@ -1,10 +1,10 @@
 // The stock area of the demo shop (pulled before the shell starts), signed in as the
 // administrator: wide, narrow, each filter, a search without a match, the adjustment dialog, and
 // the new-product form in a low window.
-#include "features/dashboard/home_shell_state.h"
 #include "features/inventory/inventory_page_state.h"
 #include "features/inventory/stock_adjustment_state.h"
 #include "services/sync_service.h"
+#include "shell/home_shell_state.h"
 #include "shot_area.h"
 
 #include <QQuickWindow>

@@ -1,0 +1,73 @@
+# ostrel_add_layer(<target> [URI <uri> CLASS_NAME <plugin class>] SOURCES ... [QML_FILES ...]
+#                  [RESOURCES ...] [IMPORTS ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#
+# One layer of the client: a static library and, given a URI, its static QML module. Paths are
+# relative to src/, as the folders' sources.cmake list them; a QML file's resource path is relative
+# to the folder that calls this (qrc:/<uri as a path>/<that relative path>).
+#
+# A layer's headers are reachable as "<folder>/<file>.h" only from the layer itself and from the
+# layers that link it: each layer gets its own include root in the build folder, holding one
+# forwarding header per header it lists. src/ itself is never an include path, so including a
+# header of a higher layer (or one no folder lists) fails to compile.
+function(ostrel_add_layer target)
+  cmake_parse_arguments(ARG "" "URI;CLASS_NAME"
+                        "SOURCES;QML_FILES;RESOURCES;IMPORTS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  # Qt names a QML file's resource after its path as given: relative to the calling folder.
+  set(_src ${PROJECT_SOURCE_DIR}/src)
+  foreach(_kind SOURCES QML_FILES RESOURCES)
+    set(_relative_files "")
+    foreach(_file IN LISTS ARG_${_kind})
+      file(RELATIVE_PATH _relative "${CMAKE_CURRENT_SOURCE_DIR}" "${_src}/${_file}")
+      list(APPEND _relative_files "${_relative}")
+    endforeach()
+    set(ARG_${_kind} ${_relative_files})
+  endforeach()
+
+  qt_add_library(${target} STATIC)
+  if(ARG_URI)
+    string(REPLACE "." "/" _uri_path "${ARG_URI}")
+    set(_imports "")
+    if(ARG_IMPORTS)
+      set(_imports IMPORTS ${ARG_IMPORTS})
+    endif()
+    qt_add_qml_module(${target}
+      URI ${ARG_URI}
+      VERSION 1.0
+      CLASS_NAME ${ARG_CLASS_NAME}
+      OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${_uri_path}
+      ${_imports}
+      QML_FILES ${ARG_QML_FILES}
+      SOURCES ${ARG_SOURCES}
+      RESOURCES ${ARG_RESOURCES}
+    )
+  else()
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+  endif()
+
+  # The forwarding headers; ones left from headers no longer listed here are removed.
+  set(_root ${PROJECT_BINARY_DIR}/layer-include/${target})
+  set(_wanted "")
+  set(_source_dirs "")
+  foreach(_file IN LISTS ARG_SOURCES)
+    get_filename_component(_file "${_file}" ABSOLUTE)
+    get_filename_component(_dir "${_file}" DIRECTORY)
+    list(APPEND _source_dirs "${_dir}")
+    if(_file MATCHES "\\.h$")
+      file(RELATIVE_PATH _relative "${_src}" "${_file}")
+      list(APPEND _wanted "${_root}/${_relative}")
+      file(CONFIGURE OUTPUT "${_root}/${_relative}" CONTENT "#include \"${_file}\"\n" @ONLY)
+    endif()
+  endforeach()
+  file(GLOB_RECURSE _present LIST_DIRECTORIES false "${_root}/*")
+  foreach(_file IN LISTS _present)
+    if(NOT _file IN_LIST _wanted)
+      file(REMOVE "${_file}")
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${_root})
+  # The generated QML type registration includes each registered header by its bare file name.
+  list(REMOVE_DUPLICATES _source_dirs)
+  target_include_directories(${target} PRIVATE ${_source_dirs})
+
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS} ostrel_warnings)
+endfunction()

@@ -1,6 +1,0 @@
-import Ostrel
-
-// A selectable chip: tinted with a check mark while `selected`. Its owner sets `selected`.
-AppChip {
-    showCheckmark: true
-}

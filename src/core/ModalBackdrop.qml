@@ -1,8 +1,0 @@
-import QtQuick
-import Ostrel
-
-// The dimmed backdrop behind the kit's modal dialogs and sheets (their T.Overlay.modal).
-Rectangle {
-    color: AppTheme.light.backdrop
-    Behavior on opacity { NumberAnimation { duration: 150 } }
-}

@@ -1,6 +1,0 @@
-import Ostrel
-
-// A tonal button of the kit (see KitButton for its properties).
-KitButton {
-    variant: "tonal"
-}

@@ -1,0 +1,96 @@
+// A cash sale carried to the real stand-in server: made while the server is down, it waits in
+// the outbox; once the server is back one synchronisation delivers it, exactly once.
+#include "features/pos/pos_page_state.h"
+#include "json_qtest.h"
+#include "sync_fixture.h"
+
+#include <QSet>
+#include <QUrlQuery>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json get(ApiClient& api, const QString& path) {
+    return runTask(api.client().get(path, QUrlQuery())).data;
+}
+
+} // namespace
+
+class TestPosWithServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saleMadeOfflineReachesTheServerOnce() {
+        StandInServer server;
+        QVERIFY(server.start());
+        SyncFixture f(server.baseUrl());
+        runTask(f.api.login("cashier", "cashier123"));
+        runTask(f.sync.sync());
+        QVERIFY(!f.sync.lastError());
+        // The demo shop's history: the newest sales the server lists.
+        QSet<qint64> salesBefore;
+        for (const Json& sale : get(f.api, "/sales")) {
+            salesBefore << sale["id"].get<qint64>();
+        }
+
+        PosPageState state;
+        state.setDatabase(&f.database);
+        state.setSync(&f.sync);
+        runTask(state.load());
+        QVERIFY(state.products()->count() > 0);
+        // The first listed product with room for two units.
+        const ProductRow* sold = nullptr;
+        for (const ProductRow& row : state.products()->rows()) {
+            if (row.stockQuantity >= 2) {
+                sold = &row;
+                break;
+            }
+        }
+        QVERIFY(sold);
+        const QString id = sold->id;
+        const double stock = sold->stockQuantity;
+        const double price = sold->sellingPrice;
+        const Json serverBefore = get(f.api, "/products/" + id);
+        QCOMPARE(serverBefore["stock_quantity"].get<double>(), stock);
+
+        server.stop();
+        QVERIFY(state.addToCart(id));
+        QVERIFY(state.addToCart(id));
+        runTask(state.checkoutAsync());
+        QVERIFY(f.sync.isRunning()); // started by the checkout, not awaited
+        QTRY_VERIFY(!f.sync.isRunning());
+        QVERIFY(f.sync.lastError());
+        QCOMPARE(f.outboxIds().size(), size_t(1));
+        QCOMPARE(state.products()->at(state.products()->indexOfId(id)).stockQuantity, stock - 2);
+
+        // The server back (on a new port): a client for it, on the same database.
+        QVERIFY(server.start());
+        ApiClient api(f.env.tokens, f.env.preferences, server.config());
+        runTask(api.login("cashier", "cashier123"));
+        SyncService sync(api, f.database, [] { return std::make_unique<Connectivity>(); });
+        runTask(sync.sync());
+        QVERIFY2(!sync.lastError(), qPrintable(sync.lastError().value_or(QString())));
+        QVERIFY(f.outboxIds().empty());
+        runTask(sync.sync()); // nothing left to send a second time
+
+        std::vector<Json> newSales;
+        for (const Json& sale : get(api, "/sales")) {
+            if (!salesBefore.contains(sale["id"].get<qint64>())) {
+                newSales.push_back(sale);
+            }
+        }
+        QCOMPARE(newSales.size(), size_t(1));
+        QCOMPARE(newSales.front()["payment_method"], "cash");
+        QCOMPARE(newSales.front()["total"].get<double>(), 2 * price);
+        QCOMPARE(newSales.front()["line_count"].get<int>(), 1);
+        QCOMPARE(newSales.front()["item_count"].get<double>(), 2.0);
+        QCOMPARE(get(api, "/products/" + id)["stock_quantity"].get<double>(), stock - 2);
+        // The pull brought the server's row back: the same stock.
+        runTask(state.load());
+        QCOMPARE(state.products()->at(state.products()->indexOfId(id)).stockQuantity, stock - 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosWithServer)
+#include "tst_pos_with_server.moc"
