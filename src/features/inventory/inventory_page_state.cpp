@@ -1,8 +1,8 @@
 #include "inventory_page_state.h"
 
 #include "core/number_text.h"
+#include "core/signalled_or_gone.h"
 #include "core/snack_bar.h"
-#include "dialog_outcome.h"
 #include "services/fire_and_forget.h"
 #include "stock_state.h"
 
@@ -13,6 +13,19 @@
 
 // Arguments of awaited calls are named locals: g++ 12 mishandles by-value arguments built inside
 // a co_await expression.
+
+namespace {
+
+// What a dialog's state was confirmed with once it closes; nothing when it was cancelled or
+// destroyed first.
+template <typename Dialog>
+QCoro::Task<std::optional<typename Dialog::Outcome>> outcomeOf(Dialog* dialog) {
+    const auto closedWith =
+        co_await signalledOrGone(dialog, &Dialog::closed, [dialog] { return dialog->outcome(); });
+    co_return closedWith.value_or(std::nullopt);
+}
+
+} // namespace
 
 InventoryPageState::InventoryPageState(QObject* parent)
     : AreaServices(parent), m_visible(this), m_followChanges([this] { return load(); }) {}
