@@ -35,6 +35,9 @@ void InventoryPageState::start() {
         return;
     }
     m_started = true;
+    QPointer<LocalDatabase> database = m_database;
+    m_followChanges.setChangeCount(
+        [database] { return database ? database->productChangeCount() : 0; });
     fireAndForget(load());
     // The list follows the store: the first pull, a sale, an adjustment, a product added.
     connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
@@ -244,7 +247,8 @@ InventoryPageState::recordAdjustment(const ProductRow& product,
     if (!self) {
         co_return;
     }
-    co_await load();
+    // Also answers the adjustment's own change announcement.
+    co_await m_followChanges.runNow();
     if (!self) {
         co_return;
     }
@@ -307,7 +311,8 @@ QCoro::Task<QString> InventoryPageState::createProduct(const NewProductFormState
         if (!self) {
             co_return QString();
         }
-        co_await load();
+        // Also answers the new product's own change announcement.
+        co_await m_followChanges.runNow();
         co_return QString::fromLatin1(newproduct::addedMessage);
     } catch (const ApiError& error) {
         co_return newproduct::failureMessage(error);
