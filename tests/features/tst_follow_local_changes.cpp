@@ -103,6 +103,7 @@ private slots:
         QCOMPARE(runs, 2);
         reload.request();
         QTRY_COMPARE(runs, 3);
+        QTRY_COMPARE(ran.size(), 3); // the run refers to this test's locals until it ends
     }
 
     // A screen that reads at once after its own write is not read again for that write's
@@ -123,6 +124,7 @@ private slots:
             co_await sleepFor(30);
         });
         reload.setChangeCount([&] { return changes; });
+        QSignalSpy ran(&reload, &CoalescedReload::ran);
 
         ++changes; // a write has committed; its announcement is on its way
         QMetaObject::invokeMethod(&reload, &CoalescedReload::request, Qt::QueuedConnection);
@@ -136,7 +138,8 @@ private slots:
 
         ++changes;
         reload.request();
-        QTRY_COMPARE(runs, 2);
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(runs, 2);
     }
 
     // With 45,000 products listed, a pull page that changes 500 of them shows in the open Sell
