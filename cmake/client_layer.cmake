@@ -55,7 +55,11 @@ function(ostrel_add_layer target)
     if(_file MATCHES "\\.h$")
       file(RELATIVE_PATH _relative "${_src}" "${_file}")
       list(APPEND _wanted "${_root}/${_relative}")
-      file(CONFIGURE OUTPUT "${_root}/${_relative}" CONTENT "#include \"${_file}\"\n" @ONLY)
+      # Relative to the forwarding header, so two clones with their build folders inside them
+      # write the same header and share compiler-cache entries.
+      get_filename_component(_forward_dir "${_root}/${_relative}" DIRECTORY)
+      file(RELATIVE_PATH _target "${_forward_dir}" "${_file}")
+      file(CONFIGURE OUTPUT "${_root}/${_relative}" CONTENT "#include \"${_target}\"\n" @ONLY)
     endif()
   endforeach()
   file(GLOB_RECURSE _present LIST_DIRECTORIES false "${_root}/*")

@@ -56,7 +56,6 @@ AppWindow {
             database: window.appState.database
             sync: window.appState.sync
             preferences: window.appState.preferences
-            onLogout: window.appState.onLogout()
         }
     }
 

@@ -8,7 +8,12 @@ TilloraAppState::TilloraAppState(TokenStore& tokens, Preferences& preferences, S
                                  QString dataFolder, QObject* parent)
     : QObject(parent), m_preferences(preferences),
       m_api(std::make_unique<ApiClient>(tokens, preferences, std::move(config))),
-      m_database(std::make_unique<LocalDatabase>(std::move(dataFolder))) {}
+      m_database(std::make_unique<LocalDatabase>(std::move(dataFolder))) {
+    // Queued like every listener of the client: the event comes after the failing request's (or
+    // the sign-out's) own step has finished.
+    connect(m_api.get(), &ApiClient::sessionEvents, this, &TilloraAppState::onSessionEvent,
+            Qt::QueuedConnection);
+}
 
 TilloraAppState::~TilloraAppState() {
     // The engine first (its connectivity watch, then its broadcast), then the client; neither is
@@ -43,8 +48,16 @@ void TilloraAppState::onLoggedIn() {
     setAuthenticated(SignedIn);
 }
 
-void TilloraAppState::onLogout() {
-    setAuthenticated(SignedOut);
+void TilloraAppState::onSessionEvent(ApiSessionEvent event) {
+    switch (event) {
+    case ApiSessionEvent::expired:
+    case ApiSessionEvent::signedOut:
+        // Only a shown shell has a session to end; a 401 on the sign-in screen changes nothing.
+        if (m_authenticated == SignedIn) {
+            setAuthenticated(SignedOut);
+        }
+        break;
+    }
 }
 
 void TilloraAppState::setAuthenticated(AuthState state) {

@@ -12,7 +12,8 @@
 class TokenStore;
 
 // The root's state: owns the program's three long-lived services and decides whether the window
-// shows the progress indicator, the sign-in screen or the shell.
+// shows the progress indicator, the sign-in screen or the shell. It follows the client's session
+// events itself: a sign-out or a session the server ended returns to the sign-in screen.
 class TilloraAppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +43,6 @@ public:
 
     Q_INVOKABLE void checkAuthentication();
     Q_INVOKABLE void onLoggedIn();
-    Q_INVOKABLE void onLogout();
 
 signals:
     void authenticatedChanged();
@@ -50,6 +50,7 @@ signals:
 private:
     QCoro::Task<void> runAuthenticationCheck();
     void setAuthenticated(AuthState state);
+    void onSessionEvent(ApiSessionEvent event);
 
     Preferences& m_preferences;
     std::unique_ptr<ApiClient> m_api;

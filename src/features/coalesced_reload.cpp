@@ -1,5 +1,6 @@
 #include "coalesced_reload.h"
 
+#include "core/signalled_or_gone.h"
 #include "services/fire_and_forget.h"
 
 #include <QPointer>
@@ -16,17 +17,43 @@ CoalescedReload::CoalescedReload(Run run, QObject* parent, int spacingMs)
     });
 }
 
+bool CoalescedReload::covers(quint64 count) const {
+    return m_changeCount && m_lastRunStartedAt && *m_lastRunStartedAt >= count;
+}
+
 void CoalescedReload::request() {
+    if (m_changeCount && covers(m_changeCount())) {
+        return;
+    }
     m_requested = true;
     if (!m_running && !m_spacing.isActive()) {
         fireAndForget(runAll());
     }
 }
 
+QCoro::Task<void> CoalescedReload::runNow() {
+    QPointer<CoalescedReload> self(this);
+    const std::optional<quint64> wanted =
+        m_changeCount ? std::optional<quint64>(m_changeCount()) : std::nullopt;
+    while (m_running) {
+        co_await signalledOrGone(this, &CoalescedReload::ran);
+        if (!self) {
+            co_return;
+        }
+    }
+    if (wanted && covers(*wanted)) {
+        co_return;
+    }
+    co_await runAll();
+}
+
 QCoro::Task<void> CoalescedReload::runAll() {
     QPointer<CoalescedReload> self(this);
     m_running = true;
     m_requested = false;
+    if (m_changeCount) {
+        m_lastRunStartedAt = m_changeCount();
+    }
     try {
         co_await m_run();
     } catch (...) {

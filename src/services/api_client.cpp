@@ -7,6 +7,7 @@
 
 #include <QNetworkRequest>
 #include <QPointer>
+#include <exception>
 
 namespace {
 // Work still under way when the client goes away (the program is closing) ends with this.
@@ -99,7 +100,19 @@ QCoro::Task<void> ApiClient::login(QString username, QString password) {
 }
 
 QCoro::Task<void> ApiClient::logout() {
-    co_await m_tokens.remove(QString::fromLatin1(tokenName));
+    QPointer<ApiClient> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_tokens.remove(QString::fromLatin1(tokenName));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && !m_disposed) {
+        emit sessionEvents(ApiSessionEvent::signedOut);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<bool> ApiClient::isAuthenticated() {

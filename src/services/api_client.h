@@ -14,15 +14,17 @@ class Preferences;
 class ApiSessionEventNamespace {
     Q_GADGET
 public:
-    enum class ApiSessionEvent { expired };
+    // expired: the server refused the token (a 401 from our host); signedOut: the user signed
+    // out.
+    enum class ApiSessionEvent { expired, signedOut };
     Q_ENUM(ApiSessionEvent)
 };
 using ApiSessionEvent = ApiSessionEventNamespace::ApiSessionEvent;
 
 // The program's one gateway to the server: owns the HTTP client, keeps the access token in the
 // token store (never in a field: every use reads it afresh), attaches it to requests for the
-// server's own host, and announces the end of the session (a 401 from that host) at most once
-// between two sign-ins.
+// server's own host, and announces the end of the session: a 401 from that host (at most once
+// between two sign-ins) and every sign-out.
 class ApiClient : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +39,8 @@ public:
     const ServerConfig& config() const { return m_client.config(); }
 
     QCoro::Task<void> login(QString username, QString password);
+    // Removes the stored token and announces the sign-out, also when the token store fails to
+    // remove it (that failure is then thrown): the user leaves all the same.
     QCoro::Task<void> logout();
     // Whether a usable (well-formed, unexpired) token is stored; never throws. A malformed or
     // expired token is removed.

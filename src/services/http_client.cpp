@@ -1,14 +1,16 @@
 #include "http_client.h"
 
+#include "connection_timer.h"
+#include "core/signalled_or_gone.h"
+
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QSslConfiguration>
-#include <QTimer>
+#include <chrono>
 #include <memory>
-#include <qcoro/qcorofuture.h>
+#include <optional>
 
 namespace {
 
@@ -64,20 +66,90 @@ std::string statusMessage(int status, const Json& body) {
     return message;
 }
 
-// Waits until `reply` has finished or is gone: it goes with the network manager when the client is
-// destroyed, and a wait for its signal alone would then never end.
-QCoro::Task<void> finishedOrGone(QNetworkReply* reply) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const QFuture<void> done = promise->future();
-    auto finish = [promise] {
-        if (!promise->future().isFinished()) {
-            promise->finish();
+// Writes a download's body to its file as it arrives; the first write that fails ends the reply.
+class DownloadWriter {
+public:
+    DownloadWriter(QNetworkReply* reply, QIODevice* sink) : m_reply(reply), m_sink(sink) {
+        m_readyRead =
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { drain(); });
+    }
+    ~DownloadWriter() { QObject::disconnect(m_readyRead); }
+    DownloadWriter(const DownloadWriter&) = delete;
+    DownloadWriter& operator=(const DownloadWriter&) = delete;
+
+    // The reply has ended: writes what is left, and fails when any write did.
+    void finish() {
+        drain();
+        if (m_failure) {
+            const auto* file = qobject_cast<QFileDevice*>(m_sink);
+            const QString name = file ? file->fileName() : QStringLiteral("the download");
+            throw ApiError(ApiErrorKind::other, "Could not write " + name.toStdString() + ": " +
+                                                    m_failure->toStdString());
         }
-    };
-    QObject::connect(reply, &QNetworkReply::finished, finish);
-    QObject::connect(reply, &QObject::destroyed, finish);
-    co_await done;
+    }
+
+private:
+    void drain() {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299 || m_failure) {
+            return;
+        }
+        const QByteArray data = m_reply->readAll();
+        if (!data.isEmpty() && m_sink->write(data) != data.size()) {
+            m_failure = m_sink->errorString();
+            m_reply->abort();
+        }
+    }
+
+    QNetworkReply* m_reply;
+    QIODevice* m_sink;
+    QMetaObject::Connection m_readyRead;
+    std::optional<QString> m_failure;
+};
+
+// Fails when the server gave no complete answer: no connection (in time), or one that broke
+// mid-answer.
+void throwIfUnanswered(const QNetworkReply& reply, bool connectTimedOut,
+                       std::chrono::milliseconds connectTimeout) {
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!answered && connectTimedOut) {
+        const QString seconds = QString::number(connectTimeout.count() / 1000.0);
+        throw ApiError(ApiErrorKind::connectionTimeout,
+                       QStringLiteral("No connection to the server within %1 seconds")
+                           .arg(seconds)
+                           .toStdString());
+    }
+    const QNetworkReply::NetworkError error = reply.error();
+    if (!answered ||
+        (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)) {
+        throw ApiError(kindOf(error), reply.errorString().toStdString());
+    }
+}
+
+// The answer's status and body (none when a download took it); fails for a status outside
+// 200–299 and for a JSON body that does not parse.
+HttpResponse decodedResponse(QNetworkReply& reply, bool bodyTaken) {
+    HttpResponse response;
+    response.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray raw = bodyTaken ? QByteArray() : reply.readAll();
+    response.isJson =
+        isJsonMediaType(reply.header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    if (response.isJson) {
+        if (!raw.trimmed().isEmpty()) {
+            response.data = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+            if (response.data.is_discarded()) {
+                throw ApiError(ApiErrorKind::other, "The server's reply is not valid JSON",
+                               response.status);
+            }
+        }
+    } else {
+        response.data = raw.toStdString();
+    }
+    if (response.status < 200 || response.status > 299) {
+        throw ApiError(ApiErrorKind::other, statusMessage(response.status, response.data),
+                       response.status, response.data);
+    }
+    return response;
 }
 
 } // namespace
@@ -149,18 +221,18 @@ QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const QUrlQuery& 
 
 QCoro::Task<HttpResponse> HttpClient::post(const QString& path,
                                            const nlohmann::ordered_json& body) {
-    Exchange exchange;
-    exchange.verb = "POST";
-    exchange.url = resolve(path);
-    exchange.body = QByteArray::fromStdString(body.dump());
-    const Outcome outcome = co_await send(std::move(exchange));
-    co_return outcome.response;
+    return sendJson("POST", path, body);
 }
 
 QCoro::Task<HttpResponse> HttpClient::patch(const QString& path,
                                             const nlohmann::ordered_json& body) {
+    return sendJson("PATCH", path, body);
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendJson(QByteArray verb, QString path,
+                                               nlohmann::ordered_json body) {
     Exchange exchange;
-    exchange.verb = "PATCH";
+    exchange.verb = std::move(verb);
     exchange.url = resolve(path);
     exchange.body = QByteArray::fromStdString(body.dump());
     const Outcome outcome = co_await send(std::move(exchange));
@@ -232,8 +304,8 @@ QCoro::Task<HttpClient::Outcome> HttpClient::send(Exchange exchange) {
     throw *failure;
 }
 
-QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
-    QNetworkRequest request(exchange.url);
+QNetworkRequest HttpClient::buildRequest(const QUrl& url) const {
+    QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -243,6 +315,11 @@ QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
         ssl.addCaCertificates(m_config.caCertificates);
     }
     request.setSslConfiguration(ssl);
+    return request;
+}
+
+QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
+    QNetworkRequest request = buildRequest(exchange.url);
     QPointer<HttpClient> self(this);
     if (exchange.intercepted && m_requestInterceptor) {
         co_await m_requestInterceptor(request);
@@ -256,111 +333,40 @@ QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
             r->disconnect(); // no handler of this request runs after it
             r->deleteLater();
         });
-
-    // The connection time-out runs while a connection is being made: from the moment the socket
-    // starts connecting until the TLS session is up (or, without TLS, the request is out or the
-    // answer begins). A request on a connection that is already open never starts it.
-    bool connectTimedOut = false;
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    connectTimer.setTimerType(Qt::PreciseTimer);
-    connectTimer.setInterval(m_config.connectTimeout);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(),
-                     [&connectTimedOut, r = reply.get()] {
-                         connectTimedOut = true;
-                         r->abort();
-                     });
-    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connectTimer,
-                     [&connectTimer] {
-                         if (!connectTimer.isActive()) {
-                             connectTimer.start();
-                         }
-                     });
-    QObject::connect(reply.get(), &QNetworkReply::encrypted, &connectTimer, &QTimer::stop);
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
-
-    // A download's body goes to the sink as it arrives; the first write that fails ends it.
-    std::optional<QString> writeFailure;
-    QIODevice* const sink = exchange.sink;
-    auto drain = [sink, &writeFailure](QNetworkReply* r) {
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299 || writeFailure) {
-            return;
-        }
-        const QByteArray data = r->readAll();
-        if (!data.isEmpty() && sink->write(data) != data.size()) {
-            writeFailure = sink->errorString();
-            r->abort();
-        }
-    };
-    if (sink) {
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-                         [drain, r = reply.get()] { drain(r); });
+    ConnectionTimer connectTimer(reply.get(), m_config.connectTimeout);
+    std::optional<DownloadWriter> writer;
+    if (exchange.sink) {
+        writer.emplace(reply.get(), exchange.sink);
     }
 
     const QPointer<QNetworkReply> alive(reply.get());
     if (!reply->isFinished()) {
-        co_await finishedOrGone(reply.get());
+        // The reply goes with the network manager when the client is destroyed: a wait for its
+        // signal alone would then never end.
+        co_await signalledOrGone(reply.get(), &QNetworkReply::finished);
     }
     if (!self || !alive) {
         reply.release(); // went with the network manager
         throw ApiError::connectionClosed();
     }
     connectTimer.stop();
-    if (sink) {
-        drain(reply.get());
+    if (writer) {
+        writer->finish();
     }
-    if (writeFailure) {
-        const auto* file = qobject_cast<QFileDevice*>(sink);
-        const QString name = file ? file->fileName() : QStringLiteral("the download");
-        throw ApiError(ApiErrorKind::other, "Could not write " + name.toStdString() + ": " +
-                                                writeFailure->toStdString());
-    }
+    co_return readOutcome(*reply, exchange, connectTimer.timedOut());
+}
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
-        if (connectTimedOut) {
-            const QString seconds = QString::number(m_config.connectTimeout.count() / 1000.0);
-            throw ApiError(ApiErrorKind::connectionTimeout,
-                           QStringLiteral("No connection to the server within %1 seconds")
-                               .arg(seconds)
-                               .toStdString());
-        }
-        throw ApiError(kindOf(reply->error()), reply->errorString().toStdString());
-    }
-    const QNetworkReply::NetworkError transportError = reply->error();
-    if (transportError != QNetworkReply::NoError &&
-        transportError < QNetworkReply::ProxyConnectionRefusedError) {
-        // The server started answering, then the connection broke.
-        throw ApiError(kindOf(reply->error()), reply->errorString().toStdString());
-    }
-
+HttpClient::Outcome HttpClient::readOutcome(QNetworkReply& reply, const Exchange& exchange,
+                                            bool connectTimedOut) const {
+    throwIfUnanswered(reply, connectTimedOut, m_config.connectTimeout);
     Outcome outcome;
-    HttpResponse& response = outcome.response;
-    response.status = statusAttribute.toInt();
-    const QByteArray location = reply->rawHeader("Location");
-    if (exchange.followsRedirects && isRedirect(response.status) && !location.isEmpty()) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = reply.rawHeader("Location");
+    if (exchange.followsRedirects && isRedirect(status) && !location.isEmpty()) {
+        outcome.response.status = status;
         outcome.redirect = QUrl::fromEncoded(location);
-        co_return outcome;
+        return outcome;
     }
-    const QByteArray raw = sink ? QByteArray() : reply->readAll();
-    response.isJson =
-        isJsonMediaType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    if (response.isJson) {
-        if (!raw.trimmed().isEmpty()) {
-            response.data = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-            if (response.data.is_discarded()) {
-                throw ApiError(ApiErrorKind::other, "The server's reply is not valid JSON",
-                               response.status);
-            }
-        }
-    } else {
-        response.data = raw.toStdString();
-    }
-    if (response.status < 200 || response.status > 299) {
-        throw ApiError(ApiErrorKind::other, statusMessage(response.status, response.data),
-                       response.status, response.data);
-    }
-    co_return outcome;
+    outcome.response = decodedResponse(reply, exchange.sink != nullptr);
+    return outcome;
 }

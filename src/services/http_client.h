@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class QIODevice;
+class QNetworkReply;
 class QNetworkRequest;
 
 // A reply with a success status. `data` is the decoded JSON when the body had a JSON media type,
@@ -75,8 +76,16 @@ private:
         std::optional<QUrl> redirect; // the Location of a redirect, as sent
     };
 
+    QCoro::Task<HttpResponse> sendJson(QByteArray verb, QString path, nlohmann::ordered_json body);
     QCoro::Task<Outcome> send(Exchange exchange);
+    // One exchange: the request set up and intercepted, sent under the connection time-out, and
+    // its reply read.
     QCoro::Task<Outcome> execute(const Exchange& exchange);
+    // The request to `url` with the headers, redirect rule and trusted certificates every
+    // exchange uses.
+    QNetworkRequest buildRequest(const QUrl& url) const;
+    // The outcome of a reply that has finished, or its failure.
+    Outcome readOutcome(QNetworkReply& reply, const Exchange& exchange, bool connectTimedOut) const;
 
     ServerConfig m_config;
     QNetworkAccessManager m_network;

@@ -162,6 +162,7 @@ QCoro::Task<void> LocalDatabase::transaction(DatabaseBatch&& batch) {
         co_return;
     }
     if (!changedProducts.isEmpty()) {
+        ++m_productChangeCount;
         emit productsChanged(changedProducts);
     }
     if (changesOutbox) {

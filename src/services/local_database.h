@@ -87,6 +87,10 @@ public:
     // Runs every write of `batch` in one transaction: all of them take effect, or none.
     QCoro::Task<void> transaction(DatabaseBatch&& batch);
 
+    // How many committed writes have changed products so far; it grows before each
+    // productsChanged. A read started when it stood at n sees every change announced up to n.
+    quint64 productChangeCount() const { return m_productChangeCount; }
+
 signals:
     // A write that stored or changed these products has committed (a pulled page, a sale, an
     // adjustment, a new product). Listeners connect queued, as for every broadcast here.
@@ -99,4 +103,5 @@ private:
 
     QString m_path;
     std::unique_ptr<DatabaseWorker> m_worker;
+    quint64 m_productChangeCount = 0;
 };

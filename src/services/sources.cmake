@@ -3,6 +3,7 @@
 list(APPEND OSTREL_SOURCES
   services/api_error.cpp services/api_error.h
   services/http_client.cpp services/http_client.h
+  services/connection_timer.cpp services/connection_timer.h
   services/json_reply.cpp services/json_reply.h
   services/api_client.cpp services/api_client.h
   services/jwt_expiry.cpp services/jwt_expiry.h

@@ -17,7 +17,6 @@ Item {
     property SyncService sync
     // The root's Preferences (a C++ handle, passed through as it is).
     property var preferences
-    signal logout()
 
     HomeShellState {
         id: shellState
@@ -26,7 +25,6 @@ Item {
         database: shell.database
         sync: shell.sync
         preferences: shell.preferences
-        onLogoutRequested: shell.logout()
     }
 
     // The end of the shell's first frame starts the update check and then the tour.

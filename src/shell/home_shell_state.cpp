@@ -163,17 +163,7 @@ void HomeShellState::start() {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 &HomeShellState::onApplicationStateChanged);
     }
-    // 2. Queued: the event arrives after the failing request's own step has finished; the
-    // connection ends with this shell, so a shell that is gone hears nothing.
-    connect(
-        m_api, &ApiClient::sessionEvents, this,
-        [this](ApiSessionEvent event) {
-            if (event == ApiSessionEvent::expired) {
-                emit logoutRequested();
-            }
-        },
-        Qt::QueuedConnection);
-    // 3.–4. The connectivity watch (the engine ignores a second start) and one synchronisation.
+    // 2.–3. The connectivity watch (the engine ignores a second start) and one synchronisation.
     m_sync->start();
     fireAndForget(m_sync->sync());
     // The status button listens from here on, starting at idle: the first run's "syncing" went
@@ -261,13 +251,10 @@ QCoro::Task<void> HomeShellState::signOutAsync() {
         // The user leaves all the same; a store that cannot remove must not trap them here.
         removed = false;
     }
-    if (!self) {
-        co_return;
-    }
-    if (!removed) {
+    // The client has announced the sign-out either way; the root then shows the sign-in screen.
+    if (self && !removed) {
         SnackBar::instance()->show(QString::fromLatin1(tokenNotRemovedMessage));
     }
-    emit logoutRequested();
 }
 
 AppUpdateService::Platform HomeShellState::updatePlatform() const {

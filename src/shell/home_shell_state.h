@@ -96,8 +96,8 @@ public:
     WelcomeTourState* tour() const { return m_tour; }
     bool updateCheckRunning() const { return m_updateCheckRunning; }
 
-    // Start-up: lifecycle observer, session-event listener, the engine's connectivity watch and
-    // one synchronisation. Runs once, when the services are set.
+    // Start-up: lifecycle observer, the engine's connectivity watch and one synchronisation. Runs
+    // once, when the services are set.
     void start();
     // The end of the shell's first frame: the update check, then the tour when not yet seen.
     Q_INVOKABLE void firstFrameShown();
@@ -110,7 +110,8 @@ public:
     // A menu entry by its value: "pending", "shortcuts", "tour", "privacy", "delete_account" or
     // "logout".
     Q_INVOKABLE void chooseMenuEntry(const QString& value);
-    // Removes the stored token and returns to sign-in; never stays signed in on a store failure.
+    // Removes the stored token; the client announces the sign-out and the root returns to
+    // sign-in, also on a store failure (then with a message).
     Q_INVOKABLE void signOut();
     QCoro::Task<void> signOutAsync();
 
@@ -135,7 +136,6 @@ signals:
     void updateDialogChanged();
     void tourChanged();
     void shortcutsOpenChanged();
-    void logoutRequested();
 
 private:
     AppUpdateService::Platform updatePlatform() const;

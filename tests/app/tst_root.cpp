@@ -1,6 +1,6 @@
 // The root rendered offscreen: what fills the window for each stored sign-in, the services handed
-// to the screens across a sign-out and a new sign-in, the root going while a synchronisation
-// runs, and the smallest window it allows.
+// to the screens across a sign-out and a new sign-in, the end of a session, the root going while
+// a synchronisation runs, and the smallest window it allows.
 #include "app_root.h"
 #include "capture_server.h"
 #include "features/auth/login_page_state.h"
@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -118,6 +119,34 @@ private slots:
         QCOMPARE(root.state.authenticated(), TilloraAppState::SignedOut);
         QTest::qWait(200);
         QCOMPARE(announced, 1);
+    }
+
+    // The root's state follows the client's session itself, with no screen to pass anything on:
+    // a session the server ends (several 401s at once) returns to sign-in once, and so does a
+    // sign-out after the next sign-in.
+    void sessionEndsWithoutAnyScreen() {
+        TestEnv env;
+        runTask(env.tokens.write(tokenName,
+                                 makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 3600)));
+        CaptureServer server;
+        server.status = 401;
+        server.body = R"({"detail":"expired"})";
+        TilloraAppState state(env.tokens, env.preferences, server.config(),
+                              env.path(QStringLiteral("db")));
+        state.checkAuthentication();
+        QTRY_COMPARE(state.authenticated(), TilloraAppState::SignedIn);
+        QSignalSpy changes(&state, &TilloraAppState::authenticatedChanged);
+        for (int i = 0; i < 3; ++i) {
+            fireAndForgetRequest(*state.api());
+        }
+        QTRY_COMPARE(state.authenticated(), TilloraAppState::SignedOut);
+        QTest::qWait(200);
+        QCOMPARE(changes.size(), 1);
+
+        state.onLoggedIn();
+        runTask(state.api()->logout());
+        QTRY_COMPARE(state.authenticated(), TilloraAppState::SignedOut);
+        QCOMPARE(changes.size(), 3);
     }
 
     // The root goes (the window is closed) while the shell's synchronisation waits for the

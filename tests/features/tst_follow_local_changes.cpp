@@ -103,6 +103,43 @@ private slots:
         QCOMPARE(runs, 2);
         reload.request();
         QTRY_COMPARE(runs, 3);
+        QTRY_COMPARE(ran.size(), 3); // the run refers to this test's locals until it ends
+    }
+
+    // A screen that reads at once after its own write is not read again for that write's
+    // announcement, whether the announcement comes before or during its read; a change made
+    // after the read started is read again.
+    void ownReadAnswersItsAnnouncement_data() {
+        QTest::addColumn<bool>("announcedFirst");
+        QTest::newRow("announced during the read") << false;
+        QTest::newRow("announced before the read") << true;
+    }
+
+    void ownReadAnswersItsAnnouncement() {
+        QFETCH(bool, announcedFirst);
+        quint64 changes = 0;
+        int runs = 0;
+        CoalescedReload reload([&]() -> QCoro::Task<void> {
+            ++runs;
+            co_await sleepFor(30);
+        });
+        reload.setChangeCount([&] { return changes; });
+        QSignalSpy ran(&reload, &CoalescedReload::ran);
+
+        ++changes; // a write has committed; its announcement is on its way
+        QMetaObject::invokeMethod(&reload, &CoalescedReload::request, Qt::QueuedConnection);
+        if (announcedFirst) {
+            QCoreApplication::processEvents();
+            QVERIFY(reload.isRunning());
+        }
+        runTask(reload.runNow());
+        QTest::qWait(CoalescedReload::defaultSpacingMs * 2);
+        QCOMPARE(runs, 1);
+
+        ++changes;
+        reload.request();
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(runs, 2);
     }
 
     // With 45,000 products listed, a pull page that changes 500 of them shows in the open Sell

@@ -18,7 +18,7 @@ std::optional<QString> storedToken(TestEnv& env) {
     return runTask(env.tokens.read(tokenName));
 }
 
-// Counts session events the way the shell hears them: queued, after the raising step.
+// Counts session events the way the root hears them: queued, after the raising step.
 struct SessionEventCounter {
     explicit SessionEventCounter(ApiClient& api) {
         QObject::connect(

@@ -1,5 +1,5 @@
-// The shell's state without a window: the sync status button, session expiry, the areas, the menu
-// and the welcome tour.
+// The shell's state without a window: the sync status button, sign-out, the areas, the menu and
+// the welcome tour.
 #include "capture_server.h"
 #include "kit/snack_bar.h"
 #include "run_task.h"
@@ -136,36 +136,17 @@ private slots:
         SnackBar::instance()->dismiss();
     }
 
-    // Several requests refused with 401 together end the session once, without a logout call of
-    // the shell's own (the token is already gone).
-    void sessionExpiryAsksForSignInOnce() {
-        CaptureServer server;
-        server.status = 401;
-        server.body = R"({"detail":"expired"})";
-        Services services(server.port());
-        runTask(services.env.tokens.write(
-            QStringLiteral("access_token"),
-            makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
-        QSignalSpy logouts(&services.state, &HomeShellState::logoutRequested);
-        services.startShell();
-        for (int i = 0; i < 3; ++i) {
-            fireAndForget(services.api.client().get(QStringLiteral("/users/me")));
-        }
-        QTRY_COMPARE(logouts.size(), 1);
-        QTest::qWait(200);
-        QCOMPARE(logouts.size(), 1);
-    }
-
     void signOutRemovesTokenThenLeaves() {
         Services services(closedPort());
         runTask(services.env.tokens.write(
             QStringLiteral("access_token"),
             makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
         services.env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
-        QSignalSpy logouts(&services.state, &HomeShellState::logoutRequested);
+        QSignalSpy sessionEvents(&services.api, &ApiClient::sessionEvents);
         services.startShell();
         services.state.chooseMenuEntry(QStringLiteral("logout"));
-        QTRY_COMPARE(logouts.size(), 1);
+        QTRY_COMPARE(sessionEvents.size(), 1);
+        QCOMPARE(sessionEvents.at(0).at(0).value<ApiSessionEvent>(), ApiSessionEvent::signedOut);
         QCOMPARE(runTask(services.env.tokens.read(QStringLiteral("access_token"))), std::nullopt);
         QVERIFY(services.env.preferences.flag(QString::fromLatin1(HomeShellState::tourFlag)));
         QVERIFY(!SnackBar::instance()->shown());
@@ -179,11 +160,12 @@ private slots:
         Services services(closedPort(), &tokens);
         runTask(tokens.write(QStringLiteral("access_token"),
                              makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
-        QSignalSpy logouts(&services.state, &HomeShellState::logoutRequested);
+        QSignalSpy sessionEvents(&services.api, &ApiClient::sessionEvents);
         QSignalSpy messages(SnackBar::instance(), &SnackBar::changed);
         services.startShell();
         services.state.chooseMenuEntry(QStringLiteral("logout"));
-        QTRY_COMPARE(logouts.size(), 1);
+        QTRY_COMPARE(sessionEvents.size(), 1);
+        QCOMPARE(sessionEvents.at(0).at(0).value<ApiSessionEvent>(), ApiSessionEvent::signedOut);
         QVERIFY(SnackBar::instance()->shown());
         QCOMPARE(SnackBar::instance()->text(),
                  QString::fromLatin1(HomeShellState::tokenNotRemovedMessage));

@@ -1,7 +1,7 @@
 #include "inventory_page_state.h"
 
 #include "core/number_text.h"
-#include "dialog_outcome.h"
+#include "core/signalled_or_gone.h"
 #include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 #include "stock_state.h"
@@ -14,6 +14,19 @@
 // Arguments of awaited calls are named locals: g++ 12 mishandles by-value arguments built inside
 // a co_await expression.
 
+namespace {
+
+// What a dialog's state was confirmed with once it closes; nothing when it was cancelled or
+// destroyed first.
+template <typename Dialog>
+QCoro::Task<std::optional<typename Dialog::Outcome>> outcomeOf(Dialog* dialog) {
+    const auto closedWith =
+        co_await signalledOrGone(dialog, &Dialog::closed, [dialog] { return dialog->outcome(); });
+    co_return closedWith.value_or(std::nullopt);
+}
+
+} // namespace
+
 InventoryPageState::InventoryPageState(QObject* parent)
     : AreaServices(parent), m_visible(this), m_followChanges([this] { return load(); }) {}
 
@@ -22,6 +35,9 @@ void InventoryPageState::start() {
         return;
     }
     m_started = true;
+    QPointer<LocalDatabase> database = m_database;
+    m_followChanges.setChangeCount(
+        [database] { return database ? database->productChangeCount() : 0; });
     fireAndForget(load());
     // The list follows the store: the first pull, a sale, an adjustment, a product added.
     connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
@@ -231,7 +247,8 @@ InventoryPageState::recordAdjustment(const ProductRow& product,
     if (!self) {
         co_return;
     }
-    co_await load();
+    // Also answers the adjustment's own change announcement.
+    co_await m_followChanges.runNow();
     if (!self) {
         co_return;
     }
@@ -294,7 +311,8 @@ QCoro::Task<QString> InventoryPageState::createProduct(const NewProductFormState
         if (!self) {
             co_return QString();
         }
-        co_await load();
+        // Also answers the new product's own change announcement.
+        co_await m_followChanges.runNow();
         co_return QString::fromLatin1(newproduct::addedMessage);
     } catch (const ApiError& error) {
         co_return newproduct::failureMessage(error);

@@ -270,29 +270,28 @@ Item {
                     id: gridArea
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    readonly property real innerWidth: width - 2 * 16
+                    readonly property real innerWidth: width - 2 * screenState.gridMargin
 
                     GridView {
                         id: grid
                         objectName: "productGrid"
                         readonly property int columns: screenState.columnsFor(gridArea.innerWidth)
-                        // Each cell is a tile and the 12-pixel gap after it; the last column's
-                        // gap lies in the right margin. The half pixel keeps rounding from
-                        // dropping a column.
-                        x: 16
+                        // Each cell is a tile and the gap after it; the last column's gap lies in
+                        // the right margin. The half pixel keeps rounding from dropping a column.
+                        x: screenState.gridMargin
                         width: cellWidth * columns + 0.5
                         height: parent.height
-                        topMargin: 16
-                        bottomMargin: 16 - 12
+                        topMargin: screenState.gridMargin
+                        bottomMargin: screenState.gridMargin - screenState.tileGap
                         cellWidth: screenState.cellWidthFor(gridArea.innerWidth)
-                        cellHeight: 145 + 12
+                        cellHeight: screenState.tileHeight + screenState.tileGap
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         model: screenState.tiles
                         ScrollBar.vertical: ScrollBar {}
                         delegate: ProductTile {
-                            width: grid.cellWidth - 12
-                            height: 145
+                            width: grid.cellWidth - screenState.tileGap
+                            height: screenState.tileHeight
                         }
                     }
                 }

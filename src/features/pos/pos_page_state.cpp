@@ -43,6 +43,9 @@ QString PosPageState::totalText() const {
 void PosPageState::start() {
     if (!m_started && m_database) {
         m_started = true;
+        QPointer<LocalDatabase> database = m_database;
+        m_followChanges.setChangeCount(
+            [database] { return database ? database->productChangeCount() : 0; });
         fireAndForget(load());
         // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
         connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
@@ -353,11 +356,12 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
         m_cart.clear();
         cartUpdated();
         // The sold rows first (a read of a few rows), so the tiles show the lowered stock at
-        // once; then the whole list, which with a large catalogue takes much longer.
+        // once; then the whole list, which with a large catalogue takes much longer. That read
+        // also answers the sale's own change announcement.
         co_await showStoredRows(lines);
     }
     if (self) {
-        co_await load();
+        co_await m_followChanges.runNow();
     }
     // The sale is in the outbox: carry it to the server now, without waiting.
     if (sync) {

@@ -40,6 +40,10 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     // Whether the change text says what is missing (the cash is less than the total).
     Q_PROPERTY(bool changeMissing READ changeMissing NOTIFY changeChanged)
     Q_PROPERTY(double cartPanelWidth READ cartPanelWidthValue CONSTANT)
+    // The grid's geometry, the same figures columnsFor and cellWidthFor count with.
+    Q_PROPERTY(double gridMargin READ gridMarginValue CONSTANT)
+    Q_PROPERTY(double tileGap READ tileGapValue CONSTANT)
+    Q_PROPERTY(double tileHeight READ tileHeightValue CONSTANT)
     // Product id -> quantity, for the tiles' badges.
     Q_PROPERTY(QVariantMap cart READ cartMap NOTIFY cartChanged)
     Q_PROPERTY(double total READ total NOTIFY cartChanged)
@@ -118,6 +122,9 @@ public:
         return areaWidth >= cartPanelBreakpoint;
     }
     static double cartPanelWidthValue() { return cartPanelWidth; }
+    static double gridMarginValue() { return gridMargin; }
+    static double tileGapValue() { return tileGap; }
+    static double tileHeightValue() { return tileHeight; }
 
     // Starts the first load, once, when the database is known.
     void start();

@@ -1,6 +1,7 @@
 // The stock area's state on a real database file: stock states, filters and figures, search, and
 // stock adjustments recorded through the dialog's state.
 #include "core/number_text.h"
+#include "features/coalesced_reload.h"
 #include "features/inventory/inventory_list_model.h"
 #include "features/inventory/new_product_form_state.h"
 #include "features/inventory/stock_state.h"
@@ -283,9 +284,13 @@ private slots:
         }
         dialog->setQuantityText(quantity);
         dialog->setReasonText(reason);
+        QSignalSpy reads(&f.state, &InventoryPageState::productsLoaded);
         confirmed ? dialog->confirm() : dialog->cancel();
         QVERIFY(!dialog->isOpen());
         runTask(std::move(task));
+        // One read shows a recorded adjustment; its change announcement reads nothing more.
+        QTest::qWait(CoalescedReload::defaultSpacingMs * 2);
+        QCOMPARE(reads.count(), payloadTail.isEmpty() ? 0 : 1);
 
         const std::vector<Json> outbox = f.outbox();
         const Json stored = *f.storedProduct("p1");
