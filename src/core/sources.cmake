@@ -8,6 +8,8 @@ list(APPEND OSTREL_SOURCES
   core/number_text.cpp core/number_text.h
   core/signalled_or_gone.h
   core/product_list_model.cpp core/product_list_model.h
+  core/segment_entry.h
+  core/gadget_list_model.cpp core/gadget_list_model.h
 )
 list(APPEND OSTREL_QML_FILES
   core/AppBadge.qml

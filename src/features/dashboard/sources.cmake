@@ -1,6 +1,7 @@
 # The signed-in shell (areas, sync status, menu, update dialog, welcome tour, keyboard shortcuts,
 # the operations waiting to sync) and the dashboard.
 list(APPEND OSTREL_SOURCES
+  features/dashboard/dashboard_entries.h
   features/dashboard/dashboard_figures.cpp features/dashboard/dashboard_figures.h
   features/dashboard/dashboard_page_state.cpp features/dashboard/dashboard_page_state.h
   features/dashboard/home_shell_state.cpp features/dashboard/home_shell_state.h
@@ -8,6 +9,7 @@ list(APPEND OSTREL_SOURCES
   features/dashboard/pending_operation_list_model.cpp
   features/dashboard/pending_operation_list_model.h
   features/dashboard/pending_operations_state.cpp features/dashboard/pending_operations_state.h
+  features/dashboard/shell_entries.h
   features/dashboard/update_dialog_state.cpp features/dashboard/update_dialog_state.h
   features/dashboard/welcome_tour_state.cpp features/dashboard/welcome_tour_state.h
 )

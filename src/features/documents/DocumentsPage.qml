@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ostrel
@@ -12,6 +13,8 @@ Item {
     property LocalDatabase database
 
     readonly property var _t: AppTheme.light
+    // What a grid cell past the last card holds (hidden).
+    property documentCardSummary _noCard
     readonly property int _columns: pageState.columnsFor(width - 32)
     readonly property bool _showGrid: !pageState.loading && pageState.errorText === ""
                                       && pageState.cards.length > 0
@@ -20,7 +23,7 @@ Item {
     // title then sits above the view): place the header's parts and the list again, header first.
     onVisibleChanged: {
         if (visible)
-            Qt.callLater(list._showAgain);
+            showAgainLater.start();
     }
 
     DocumentsPageState {
@@ -49,7 +52,7 @@ Item {
 
     component DocumentCard: AppCard {
         id: card
-        property var summary: ({})
+        property documentCardSummary summary
         interactive: true
         height: 176
         padding: 16
@@ -214,8 +217,11 @@ Item {
             _keepHeader();
         }
         onMovementStarted: _userScrolled = true
-        onCountChanged: Qt.callLater(_keepHeader)
-        onHeightChanged: Qt.callLater(_keepHeader)
+        // Once the current changes are laid out: any number of them this turn make one call.
+        Timer { id: keepHeaderLater; interval: 0; onTriggered: list._keepHeader() }
+        Timer { id: showAgainLater; interval: 0; onTriggered: list._showAgain() }
+        onCountChanged: keepHeaderLater.start()
+        onHeightChanged: keepHeaderLater.start()
         spacing: 12
         model: page._showGrid ? Math.ceil(pageState.cards.length / page._columns) : 0
 
@@ -245,7 +251,7 @@ Item {
                     Repeater {
                         model: pageState.filterChips
                         FilterChip {
-                            required property var modelData
+                            required property documentFilterChip modelData
                             objectName: "filter_" + modelData.value
                             text: modelData.label
                             selected: modelData.selected
@@ -273,7 +279,7 @@ Item {
                         objectName: "documentCard"
                         anchors.fill: parent
                         visible: parent.cardIndex < pageState.cards.length
-                        summary: visible ? pageState.cards[parent.cardIndex] : ({})
+                        summary: visible ? pageState.cards[parent.cardIndex] : page._noCard
                         onClicked: pageState.openCard(parent.cardIndex)
                     }
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ostrel
@@ -92,7 +93,10 @@ Item {
 
         padding: 14
         Accessible.name: name
-        Accessible.description: [detailText, badgeText, unitsText].filter(t => t !== "").join(", ")
+        Accessible.description: {
+            const parts = [detailText, badgeText, unitsText];
+            return parts.filter(t => t !== "").join(", ");
+        }
         RowLayout {
             anchors.fill: parent
             spacing: 14
@@ -239,7 +243,7 @@ Item {
                     Repeater {
                         model: pageState.metrics
                         MetricCard {
-                            required property var modelData
+                            required property metricTile modelData
                             objectName: "metric_" + modelData.label
                             width: metricGrid.tileWidth
                             height: width / pageState.metricAspect(page.width)
