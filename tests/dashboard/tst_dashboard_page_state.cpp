@@ -37,7 +37,7 @@ QStringList cards(const DashboardPageState& state) {
 QStringList attention(const DashboardPageState& state) {
     QStringList list;
     for (const StockAttentionLine& row : state.stockAttention()) {
-        list << row.letter + QLatin1Char(' ') + row.name + QLatin1Char('|') + row.left;
+        list << row.letter + QLatin1Char(' ') + row.name + QLatin1Char('|') + row.stockLeft;
     }
     return list;
 }

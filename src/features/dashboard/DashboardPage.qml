@@ -245,7 +245,7 @@ Item {
                         required property string letter
                         required property string name
                         required property string sku
-                        required property string left
+                        required property string stockLeft
                         objectName: "stockRow"
                         Layout.fillWidth: true
                         Layout.margins: 8
@@ -276,7 +276,7 @@ Item {
                             }
                         }
                         AppText {
-                            text: stockRow.left
+                            text: stockRow.stockLeft
                             textStyle: "labelLarge"
                             font.weight: Font.Bold
                             color: "#B34F27"

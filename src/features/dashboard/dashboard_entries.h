@@ -25,19 +25,20 @@ public:
     bool operator==(const QuickAction&) const = default;
 };
 
-// One product that needs restocking: its avatar letter, name, SKU and "N left".
+// One product that needs restocking: its avatar letter, name, SKU and "N left". (Not `left`: a
+// delegate's role property of that name would clash with Item's anchor line.)
 struct StockAttentionLine {
     Q_GADGET
     QML_VALUE_TYPE(stockAttentionLine)
     Q_PROPERTY(QString letter MEMBER letter CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString sku MEMBER sku CONSTANT)
-    Q_PROPERTY(QString left MEMBER left CONSTANT)
+    Q_PROPERTY(QString stockLeft MEMBER stockLeft CONSTANT)
 public:
     QString letter;
     QString name;
     QString sku;
-    QString left;
+    QString stockLeft;
 
     bool operator==(const StockAttentionLine&) const = default;
 };

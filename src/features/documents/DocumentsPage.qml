@@ -56,9 +56,15 @@ Item {
         interactive: true
         height: 176
         padding: 16
-        Accessible.name: [summary.typeLabel, summary.number].filter(t => !!t).join(" ")
-        Accessible.description: [summary.counterparty, summary.statusText, summary.issueDate,
-                                 summary.totalText].filter(t => !!t).join(", ")
+        Accessible.name: {
+            const parts = [summary.typeLabel, summary.number];
+            return parts.filter(t => !!t).join(" ");
+        }
+        Accessible.description: {
+            const parts = [summary.counterparty, summary.statusText, summary.issueDate,
+                           summary.totalText];
+            return parts.filter(t => !!t).join(", ");
+        }
         contentItem: ColumnLayout {
             spacing: 6
             // Anchored rather than laid out: a row layout filled while the area was hidden kept
@@ -211,8 +217,9 @@ Item {
                 contentY = originY;
         }
         function _showAgain() {
-            if (headerItem)
-                headerItem.forceLayout();
+            const header = headerItem as Column;
+            if (header)
+                header.forceLayout();
             forceLayout();
             _keepHeader();
         }
