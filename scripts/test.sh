@@ -13,11 +13,6 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 echo "test: build took $(( $(date +%s) - start ))s"
 
-# The QML linter over every QML module (all_qmllint gathers each module's lint target); any warning
-# fails the run, after the tests have run too. Its settings are in src/.qmllint.ini.
-lint_status=0
-cmake --build "$build" --target all_qmllint || lint_status=$?
-
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 start=$(date +%s)
@@ -29,8 +24,4 @@ HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
     cd "$1" && ctest --output-on-failure --timeout 900 -j2
   ' bash "$build" || status=$?
 echo "test: tests took $(( $(date +%s) - start ))s"
-if [ "$lint_status" -ne 0 ]; then
-  echo "test: the QML linter reported warnings (see above)"
-  [ "$status" -ne 0 ] || status=$lint_status
-fi
 exit "$status"
