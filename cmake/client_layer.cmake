@@ -33,6 +33,8 @@ function(ostrel_add_layer target)
     qt_add_qml_module(${target}
       URI ${ARG_URI}
       VERSION 1.0
+      # The C++ types use QtQuick's value types (color), which the QML tools resolve through this.
+      DEPENDENCIES QtQuick
       CLASS_NAME ${ARG_CLASS_NAME}
       OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${_uri_path}
       ${_imports}

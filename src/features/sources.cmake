@@ -6,3 +6,10 @@ list(APPEND OSTREL_SOURCES features/coalesced_reload.h features/coalesced_reload
 list(APPEND OSTREL_SOURCES features/product_list_model.cpp features/product_list_model.h)
 # The legal pages opened from the sign-in screen, the shell's menu and the documents area.
 list(APPEND OSTREL_SOURCES features/legal_links.cpp features/legal_links.h)
+# Typed rows for QML: the figure cards of the areas' headers, segmented-button entries, and a list
+# model of gadget rows that updates in place.
+list(APPEND OSTREL_SOURCES
+  features/metric_tile.h
+  features/segment_entry.h
+  features/gadget_list_model.cpp features/gadget_list_model.h
+)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -104,7 +105,8 @@ T.Dialog {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            locale: Qt.locale("en_US")
+            // Set once rather than bound: the QML tooling of Qt 6.4 knows no type for a locale.
+            Component.onCompleted: locale = Qt.locale("en_US")
             delegate: AppText {
                 required property string shortName
                 text: shortName.charAt(0)
@@ -121,7 +123,8 @@ T.Dialog {
             Layout.rightMargin: 12
             month: control._month
             year: control._year
-            locale: Qt.locale("en_US")
+            // Set once rather than bound, as above.
+            Component.onCompleted: locale = Qt.locale("en_US")
             spacing: 0
             delegate: Item {
                 id: cell

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -39,9 +40,10 @@ T.Popup {
 
     background: Rectangle { color: AppTheme.light.background }
 
-    // A popup opened above the page (a menu, a picker) takes Escape first.
+    // A popup opened above the page (a menu, a picker) takes Escape first. (Escape is the cancel
+    // key on the desktops the app is built for.)
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequence: "Escape"
         enabled: control.visible
         onActivated: control.closeRequested()
     }

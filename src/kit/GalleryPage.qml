@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
@@ -34,11 +35,12 @@ Page {
     }
 
     component Section: ColumnLayout {
+        id: section
         property string title
         default property alias items: flow.data
         Layout.fillWidth: true
         spacing: 8
-        AppText { text: parent.title; textStyle: "titleMedium"; color: AppTheme.light.primary }
+        AppText { text: section.title; textStyle: "titleMedium"; color: AppTheme.light.primary }
         Flow {
             id: flow
             Layout.fillWidth: true

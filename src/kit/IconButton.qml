@@ -16,11 +16,14 @@ T.Button {
     // The icon colour of the standard and outlined variants. By default it is the content colour
     // of the slot the button sits in when that offers one (the app bar's ink), otherwise the
     // scheme's on-surface-variant; set it to override (for example white on a dark notice).
-    property color iconColor: parent && parent.contentColor !== undefined ? parent.contentColor
-                                                                           : _t.onSurfaceVariant
+    property color iconColor: _slotContentColor(parent)
     property real iconSize: 24
 
     readonly property var _t: AppTheme.light
+    // Any slot may offer a content colour, so the slot is looked at without a type.
+    function _slotContentColor(slot): color {
+        return slot && slot.contentColor !== undefined ? slot.contentColor : _t.onSurfaceVariant;
+    }
     readonly property color _contentColor: colors.content
 
     implicitWidth: 40

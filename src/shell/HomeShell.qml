@@ -15,8 +15,8 @@ Item {
     property ApiClient api
     property LocalDatabase database
     property SyncService sync
-    // The root's Preferences (a C++ handle, passed through as it is).
-    property var preferences
+    // The root's preferences store, passed through to the shell's state.
+    property Preferences preferences
 
     HomeShellState {
         id: shellState
@@ -46,7 +46,7 @@ Item {
     Instantiator {
         model: shellState.destinations
         delegate: Shortcut {
-            required property var modelData
+            required property shellDestination modelData
             required property int index
             sequence: modelData.shortcut
             onActivated: shellState.currentIndex = index
@@ -126,7 +126,7 @@ Item {
         Instantiator {
             model: shellState.menuEntries
             delegate: AppMenuItem {
-                required property var modelData
+                required property shellMenuEntry modelData
                 objectName: "menu_" + modelData.value
                 text: modelData.label
                 iconName: modelData.icon

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ostrel.Kit
@@ -7,8 +8,8 @@ import Ostrel.Shell
 AppDialog {
     id: dialog
 
-    // Each {keys, action}, from the shell's state.
-    property var shortcuts: []
+    // From the shell's state.
+    property list<keyboardShortcutEntry> shortcuts
 
     objectName: "shortcutsDialog"
     maxWidth: 440
@@ -27,7 +28,7 @@ AppDialog {
         Repeater {
             model: dialog.shortcuts
             delegate: AppText {
-                required property var modelData
+                required property keyboardShortcutEntry modelData
                 required property int index
                 // Laid out in pairs: the keys in the first column, the action in the second.
                 Layout.row: index
@@ -44,7 +45,7 @@ AppDialog {
         Repeater {
             model: dialog.shortcuts
             delegate: AppText {
-                required property var modelData
+                required property keyboardShortcutEntry modelData
                 required property int index
                 objectName: "shortcutAction"
                 Layout.row: index

@@ -7,7 +7,6 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QPromise>
-#include <QVariantMap>
 #include <memory>
 #include <qcoro/qcorofuture.h>
 #include <utility>
@@ -100,41 +99,34 @@ QString HomeShellState::title() const {
     return QString::fromUtf8(areas[m_currentIndex].title);
 }
 
-QVariantList HomeShellState::destinations() const {
-    QVariantList list;
+QList<ShellDestination> HomeShellState::destinations() const {
+    QList<ShellDestination> list;
     for (int index = 0; index < areaCount; ++index) {
         const Area& area = areas[index];
-        list.append(
-            QVariantMap{{QStringLiteral("label"), QString::fromUtf8(area.label)},
-                        {QStringLiteral("icon"), QString::fromLatin1(area.icon)},
-                        {QStringLiteral("selectedIcon"), QString::fromLatin1(area.selectedIcon)},
-                        {QStringLiteral("title"), QString::fromUtf8(area.title)},
-                        {QStringLiteral("shortcut"), areaShortcut(index)}});
+        list.append({QString::fromUtf8(area.label), QString::fromLatin1(area.icon),
+                     QString::fromLatin1(area.selectedIcon), QString::fromUtf8(area.title),
+                     areaShortcut(index)});
     }
     return list;
 }
 
-QVariantList HomeShellState::menuEntries() const {
-    QVariantList list;
+QList<ShellMenuEntry> HomeShellState::menuEntries() const {
+    QList<ShellMenuEntry> list;
     for (const MenuEntry& entry : menu) {
-        list.append(QVariantMap{
-            {QStringLiteral("value"), QString::fromLatin1(entry.value)},
-            {QStringLiteral("icon"), QString::fromLatin1(entry.icon)},
-            {QStringLiteral("label"), QString::fromUtf8(entry.label)},
-            {QStringLiteral("counted"), QLatin1String(entry.value) == QLatin1String("pending")}});
+        list.append({QString::fromLatin1(entry.value), QString::fromLatin1(entry.icon),
+                     QString::fromUtf8(entry.label),
+                     QLatin1String(entry.value) == QLatin1String("pending")});
     }
     return list;
 }
 
-QVariantList HomeShellState::keyboardShortcuts() const {
-    QVariantList list;
+QList<KeyboardShortcutEntry> HomeShellState::keyboardShortcuts() const {
+    QList<KeyboardShortcutEntry> list;
     for (const KeyboardShortcut& shortcut : counterShortcuts) {
-        list.append(QVariantMap{{QStringLiteral("keys"), QString::fromLatin1(shortcut.keys)},
-                                {QStringLiteral("action"), QString::fromUtf8(shortcut.action)}});
+        list.append({QString::fromLatin1(shortcut.keys), QString::fromUtf8(shortcut.action)});
     }
     for (int index = 0; index < areaCount; ++index) {
-        list.append(QVariantMap{{QStringLiteral("keys"), areaShortcut(index)},
-                                {QStringLiteral("action"), QString::fromUtf8(areas[index].label)}});
+        list.append({areaShortcut(index), QString::fromUtf8(areas[index].label)});
     }
     return list;
 }

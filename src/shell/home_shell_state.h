@@ -9,14 +9,15 @@
 #include "services/local_database.h"
 #include "services/platform/preferences.h"
 #include "services/sync_service.h"
+#include "shell/shell_entries.h"
 #include "update_dialog_state.h"
 #include "welcome_tour_state.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <qqmlintegration.h>
@@ -32,9 +33,9 @@ class HomeShellState : public AreaServices, public QQmlParserStatus {
         Preferences* preferences READ preferences WRITE setPreferences NOTIFY servicesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentIndexChanged)
-    Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries CONSTANT)
-    Q_PROPERTY(QVariantList keyboardShortcuts READ keyboardShortcuts CONSTANT)
+    Q_PROPERTY(QList<ShellDestination> destinations READ destinations CONSTANT)
+    Q_PROPERTY(QList<ShellMenuEntry> menuEntries READ menuEntries CONSTANT)
+    Q_PROPERTY(QList<KeyboardShortcutEntry> keyboardShortcuts READ keyboardShortcuts CONSTANT)
     Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen NOTIFY shortcutsOpenChanged)
     Q_PROPERTY(PendingOperationsState* pending READ pending CONSTANT)
     Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
@@ -73,12 +74,11 @@ public:
     // The navigation bar, the dashboard's shortcuts and the tour select areas; nothing reloads.
     Q_INVOKABLE void setCurrentIndex(int index);
     QString title() const;
-    // Each {label, icon, selectedIcon, title, shortcut}; the shortcut ("Alt+1"…) selects the area.
-    QVariantList destinations() const;
-    // Each {value, icon, label, counted}; `counted` marks the entry that shows the pending count.
-    QVariantList menuEntries() const;
-    // What the keyboard shortcuts dialog lists, each {keys, action}.
-    QVariantList keyboardShortcuts() const;
+    // The areas in navigation order.
+    QList<ShellDestination> destinations() const;
+    QList<ShellMenuEntry> menuEntries() const;
+    // What the keyboard shortcuts dialog lists: the Sell area's own keys, then the areas'.
+    QList<KeyboardShortcutEntry> keyboardShortcuts() const;
     bool shortcutsOpen() const { return m_shortcutsOpen; }
     Q_INVOKABLE void closeShortcuts();
     PendingOperationsState* pending() const { return m_pending; }

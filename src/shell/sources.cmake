@@ -5,6 +5,7 @@ list(APPEND OSTREL_SOURCES
   shell/pending_operation_lines.cpp shell/pending_operation_lines.h
   shell/pending_operation_list_model.cpp shell/pending_operation_list_model.h
   shell/pending_operations_state.cpp shell/pending_operations_state.h
+  shell/shell_entries.h
   shell/update_dialog_state.cpp shell/update_dialog_state.h
   shell/welcome_tour_state.cpp shell/welcome_tour_state.h
 )

@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(shell->currentIndex(), 2);
 
         auto* stock = app.find<InventoryPageState>();
-        const QString low = stock->filterSegments().at(1).toMap().value("label").toString();
+        const QString low = stock->filterSegments().at(1).label;
         QVERIFY(pressAccessible(app.window(), QAccessible::RadioButton, low));
         QCOMPARE(stock->filterIndex(), 1);
 

@@ -181,7 +181,7 @@ private slots:
         for (int index = 0; index < 4; ++index) {
             shell.setCurrentIndex(index);
             titles << shell.title();
-            labels << shell.destinations()[index].toMap()[QStringLiteral("label")].toString();
+            labels << shell.destinations()[index].label;
         }
         QCOMPARE(titles, (QStringList{"Ostrel Retail", "New sale", "Inventory", "Documents"}));
         QCOMPARE(labels, (QStringList{"Home", "Sell", "Inventory", "Documents"}));
@@ -189,10 +189,8 @@ private slots:
         QCOMPARE(shell.currentIndex(), 3);
 
         QStringList entries;
-        for (const QVariant& entry : shell.menuEntries()) {
-            const QVariantMap map = entry.toMap();
-            entries << map[QStringLiteral("value")].toString() + QLatin1Char('|') +
-                           map[QStringLiteral("label")].toString();
+        for (const ShellMenuEntry& entry : shell.menuEntries()) {
+            entries << entry.value + QLatin1Char('|') + entry.label;
         }
         QCOMPARE(entries,
                  (QStringList{"pending|Waiting to sync", "shortcuts|Keyboard shortcuts",
@@ -201,10 +199,8 @@ private slots:
 
         // The shortcuts dialog lists the counter's keys and the areas' by their labels.
         QStringList shortcuts;
-        for (const QVariant& entry : shell.keyboardShortcuts()) {
-            const QVariantMap map = entry.toMap();
-            shortcuts << map[QStringLiteral("keys")].toString() + QLatin1Char('|') +
-                             map[QStringLiteral("action")].toString();
+        for (const KeyboardShortcutEntry& entry : shell.keyboardShortcuts()) {
+            shortcuts << entry.keys + QLatin1Char('|') + entry.action;
         }
         QCOMPARE(shortcuts, (QStringList{"F2 / Ctrl+F|Focus the counter's search",
                                          "F9 / Ctrl+Enter|Cash checkout", "Alt+1|Home",

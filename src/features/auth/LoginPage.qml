@@ -118,7 +118,7 @@ Item {
     // full), the description gives up lines, ending in an ellipsis, and nothing leaves the card.
     component FeatureCard: AppCard {
         id: card
-        property var feature
+        property loginFeature feature
         property bool dark: false
         // Smaller type, icon and spacing for the compact feature panel.
         property bool compact: false
@@ -206,16 +206,17 @@ Item {
         Repeater {
             model: notes.loginState.platformNotes
             Row {
-                required property var modelData
+                id: note
+                required property loginPlatformNote modelData
                 spacing: 6
                 AppIcon {
-                    name: modelData.icon
+                    name: note.modelData.icon
                     size: 18
                     color: notes.dark ? "#3DDC97" : AppTheme.light.seed
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
-                    text: modelData.text
+                    text: note.modelData.text
                     textStyle: "labelLarge"
                     wrapMode: Text.NoWrap
                     color: notes.dark ? Qt.rgba(1, 1, 1, 0.85) : AppTheme.light.onSurfaceVariant
@@ -293,7 +294,7 @@ Item {
                     // The panel's proportion, or taller when the text needs it; when the panel
                     // is full the cards give up height down to their least.
                     FeatureCard {
-                        required property var modelData
+                        required property loginFeature modelData
                         feature: modelData
                         dark: true
                         compact: panel.compact
@@ -378,7 +379,7 @@ Item {
                 Repeater {
                     model: landing.loginState.features
                     FeatureCard {
-                        required property var modelData
+                        required property loginFeature modelData
                         feature: modelData
                         Layout.fillWidth: true
                         Layout.fillHeight: true

@@ -3,7 +3,6 @@
 #include "features/auth/app_features.h"
 #include "services/fire_and_forget.h"
 
-#include <QVariantMap>
 #include <stdexcept>
 
 LoginPageState::LoginPageState(QObject* parent) : QObject(parent) {}
@@ -36,22 +35,19 @@ void LoginPageState::setPasswordVisible(bool visible) {
     }
 }
 
-QVariantList LoginPageState::features() const {
-    QVariantList list;
+QList<LoginFeature> LoginPageState::features() const {
+    QList<LoginFeature> list;
     for (const AppFeature& feature : appFeatures) {
-        list.append(
-            QVariantMap{{QStringLiteral("title"), QString::fromUtf8(feature.title)},
-                        {QStringLiteral("description"), QString::fromUtf8(feature.description)},
-                        {QStringLiteral("icon"), QString::fromUtf8(feature.icon)}});
+        list.append({QString::fromUtf8(feature.title), QString::fromUtf8(feature.description),
+                     QString::fromUtf8(feature.icon)});
     }
     return list;
 }
 
-QVariantList LoginPageState::platformNotes() const {
-    QVariantList list;
+QList<LoginPlatformNote> LoginPageState::platformNotes() const {
+    QList<LoginPlatformNote> list;
     for (const PlatformNote& note : ::platformNotes) {
-        list.append(QVariantMap{{QStringLiteral("text"), QString::fromUtf8(note.text)},
-                                {QStringLiteral("icon"), QString::fromUtf8(note.icon)}});
+        list.append({QString::fromUtf8(note.text), QString::fromUtf8(note.icon)});
     }
     return list;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "features/auth/login_entries.h"
 #include "features/legal_links.h"
 #include "services/api_client.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <qqmlintegration.h>
 
 // The sign-in screen's state: the typed texts, busy flag, password visibility and error text, the
@@ -21,8 +22,8 @@ class LoginPageState : public QObject {
     Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY
                    passwordVisibleChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
-    Q_PROPERTY(QVariantList features READ features CONSTANT)
-    Q_PROPERTY(QVariantList platformNotes READ platformNotes CONSTANT)
+    Q_PROPERTY(QList<LoginFeature> features READ features CONSTANT)
+    Q_PROPERTY(QList<LoginPlatformNote> platformNotes READ platformNotes CONSTANT)
 
 public:
     static constexpr const char* failureMessage =
@@ -44,8 +45,8 @@ public:
     bool passwordVisible() const { return m_passwordVisible; }
     void setPasswordVisible(bool visible);
     QString errorText() const { return m_errorText; }
-    QVariantList features() const;
-    QVariantList platformNotes() const;
+    QList<LoginFeature> features() const;
+    QList<LoginPlatformNote> platformNotes() const;
 
     // Starts a sign-in attempt (also while one is under way); its outcome arrives as loggedIn() or
     // as the error text.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
@@ -228,13 +229,13 @@ Item {
 
     component StockAttention: ColumnLayout {
         id: attention
-        property var rows: []
+        property GadgetListModel rows
         spacing: 0
 
         AppCard {
             objectName: "stockAttentionList"
             Layout.fillWidth: true
-            visible: attention.rows.length > 0
+            visible: attention.rows !== null && attention.rows.count > 0
             padding: 8
             ColumnLayout {
                 anchors.fill: parent
@@ -242,13 +243,17 @@ Item {
                 Repeater {
                     model: attention.rows
                     delegate: RowLayout {
-                        required property var modelData
+                        id: stockRow
+                        required property string letter
+                        required property string name
+                        required property string sku
+                        required property string stockLeft
                         objectName: "stockRow"
                         Layout.fillWidth: true
                         Layout.margins: 8
                         spacing: 12
                         Avatar {
-                            letter: modelData.letter
+                            letter: stockRow.letter
                             color: "#FFECE4"
                             ink: "#B34F27"
                         }
@@ -257,7 +262,7 @@ Item {
                             spacing: 0
                             AppText {
                                 Layout.fillWidth: true
-                                text: modelData.name
+                                text: stockRow.name
                                 textStyle: "bodyLarge"
                                 font.weight: Font.Bold
                                 wrapMode: Text.NoWrap
@@ -265,7 +270,7 @@ Item {
                             }
                             AppText {
                                 Layout.fillWidth: true
-                                text: modelData.sku
+                                text: stockRow.sku
                                 textStyle: "bodySmall"
                                 color: AppTheme.light.onSurfaceVariant
                                 wrapMode: Text.NoWrap
@@ -273,7 +278,7 @@ Item {
                             }
                         }
                         AppText {
-                            text: modelData.left
+                            text: stockRow.stockLeft
                             textStyle: "labelLarge"
                             font.weight: Font.Bold
                             color: "#B34F27"
@@ -286,7 +291,7 @@ Item {
         Rectangle {
             objectName: "stockHealthy"
             Layout.fillWidth: true
-            visible: attention.rows.length === 0
+            visible: attention.rows === null || attention.rows.count === 0
             implicitHeight: healthyRow.implicitHeight + 32
             radius: AppTheme.light.cardRadius
             color: "#EAF7F1"
@@ -310,7 +315,7 @@ Item {
 
     component RecentSales: AppCard {
         id: receipts
-        property var rows: []
+        property GadgetListModel rows
         padding: 8
 
         ColumnLayout {
@@ -319,7 +324,10 @@ Item {
             Repeater {
                 model: receipts.rows
                 delegate: RowLayout {
-                    required property var modelData
+                    id: receiptRow
+                    required property string title
+                    required property string subtitle
+                    required property string amount
                     objectName: "receiptRow"
                     Layout.fillWidth: true
                     Layout.margins: 8
@@ -334,7 +342,7 @@ Item {
                         spacing: 0
                         AppText {
                             Layout.fillWidth: true
-                            text: modelData.title
+                            text: receiptRow.title
                             textStyle: "bodyLarge"
                             font.weight: Font.Medium
                             wrapMode: Text.NoWrap
@@ -342,7 +350,7 @@ Item {
                         }
                         AppText {
                             Layout.fillWidth: true
-                            text: modelData.subtitle
+                            text: receiptRow.subtitle
                             textStyle: "bodySmall"
                             color: AppTheme.light.onSurfaceVariant
                             wrapMode: Text.NoWrap
@@ -350,7 +358,7 @@ Item {
                         }
                     }
                     AppText {
-                        text: modelData.amount
+                        text: receiptRow.amount
                         textStyle: "bodyLarge"
                         font.weight: Font.ExtraBold
                         wrapMode: Text.NoWrap
@@ -361,7 +369,7 @@ Item {
                 objectName: "receiptsEmpty"
                 Layout.fillWidth: true
                 Layout.margins: 16
-                visible: receipts.rows.length === 0
+                visible: receipts.rows === null || receipts.rows.count === 0
                 horizontalAlignment: Text.AlignHCenter
                 text: "Your latest completed sales will appear here."
                 color: AppTheme.light.onSurfaceVariant
@@ -454,20 +462,21 @@ Item {
                         Repeater {
                             model: dashboardState.metrics
                             delegate: MetricCard {
-                                required property var modelData
+                                id: metricTileCard
+                                required property metricTile modelData
                                 objectName: "metricCard"
                                 width: metricGrid.cellWidth
                                 height: width / 1.35
                                 label: modelData.label
                                 value: modelData.value
                                 iconName: modelData.icon
-                                accent: modelData.accent
+                                accent: modelData.color
                                 // "Waiting to sync" opens the list of those operations.
                                 interactive: modelData.action !== ""
-                                onClicked: dashboardState.chooseAction(modelData.action)
+                                onClicked: dashboardState.chooseAction(metricTileCard.modelData.action)
                                 Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
                                 Accessible.name: modelData.label + ": " + modelData.value
-                                Accessible.onPressAction: if (interactive) clicked()
+                                Accessible.onPressAction: if (metricTileCard.interactive) metricTileCard.clicked()
                             }
                         }
                     }
@@ -481,9 +490,12 @@ Item {
                         Layout.fillWidth: true
                         spacing: 12
                         Repeater {
-                            model: dashboardState.quickActions.slice(0, 2)
+                            // The first two side by side; the third gets a row of its own below.
+                            model: 2
                             delegate: ActionCard {
-                                required property var modelData
+                                id: pairedAction
+                                required property int index
+                                readonly property quickAction modelData: dashboardState.quickActions[index]
                                 objectName: "action_" + modelData.action
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
@@ -492,12 +504,12 @@ Item {
                                 subtitle: modelData.subtitle
                                 iconName: modelData.icon
                                 highlighted: modelData.highlighted
-                                onClicked: dashboardState.chooseAction(modelData.action)
+                                onClicked: dashboardState.chooseAction(pairedAction.modelData.action)
                             }
                         }
                     }
                     ActionCard {
-                        readonly property var action: dashboardState.quickActions[2]
+                        readonly property quickAction action: dashboardState.quickActions[2]
                         objectName: "action_" + action.action
                         Layout.fillWidth: true
                         title: action.title

@@ -5,7 +5,6 @@
 #include "services/fire_and_forget.h"
 
 #include <QColor>
-#include <QVariantMap>
 #include <utility>
 
 namespace {
@@ -13,13 +12,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // `action`: what tapping the card does (see chooseAction); empty for a card that is only a figure.
-QVariantMap metric(const char* label, const QString& value, const char* icon, QRgb accent,
-                   const char* action = "") {
-    return {{QStringLiteral("label"), QString::fromUtf8(label)},
-            {QStringLiteral("value"), value},
-            {QStringLiteral("icon"), QString::fromLatin1(icon)},
-            {QStringLiteral("accent"), QColor::fromRgb(accent)},
-            {QStringLiteral("action"), QString::fromLatin1(action)}};
+MetricTile metric(const char* label, const QString& value, const char* icon, QRgb accent,
+                  const char* action = "") {
+    return {QString::fromUtf8(label), value, QString::fromLatin1(icon), QColor::fromRgb(accent),
+            QString::fromLatin1(action)};
 }
 
 // One server call whose failure is only remembered, so the two calls can run side by side and
@@ -51,7 +47,7 @@ QString DashboardPageState::greeting() const {
     return dashboard::greeting(m_clock().toLocalTime().time().hour());
 }
 
-QVariantList DashboardPageState::quickActions() const {
+QList<QuickAction> DashboardPageState::quickActions() const {
     struct Action {
         const char* title;
         const char* subtitle;
@@ -65,13 +61,11 @@ QVariantList DashboardPageState::quickActions() const {
         {"Business documents", "Create invoices, proformas, quotations, delivery notes, and more",
          "description", false, "documents"},
     };
-    QVariantList list;
+    QList<QuickAction> list;
     for (const Action& entry : actions) {
-        list.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf8(entry.title)},
-                                {QStringLiteral("subtitle"), QString::fromUtf8(entry.subtitle)},
-                                {QStringLiteral("icon"), QString::fromLatin1(entry.icon)},
-                                {QStringLiteral("highlighted"), entry.highlighted},
-                                {QStringLiteral("action"), QString::fromLatin1(entry.action)}});
+        list.append({QString::fromUtf8(entry.title), QString::fromUtf8(entry.subtitle),
+                     QString::fromLatin1(entry.icon), entry.highlighted,
+                     QString::fromLatin1(entry.action)});
     }
     return list;
 }
@@ -284,21 +278,18 @@ void DashboardPageState::rebuildViewLists() {
             : metric("Low stock", whole(m_lowStockCount), "warning_amber", 0xFFBE5A2D),
     };
 
-    m_stockAttention.clear();
+    QList<StockAttentionLine> attention;
     for (const ProductRow& product : m_firstLowProducts) {
-        m_stockAttention.append(QVariantMap{
-            {QStringLiteral("letter"), dashboard::avatarLetter(product.name)},
-            {QStringLiteral("name"), product.name},
-            {QStringLiteral("sku"), product.sku},
-            {QStringLiteral("left"),
-             numbertext::plainNumberText(product.stockQuantity) + QStringLiteral(" left")}});
+        attention.append(
+            {dashboard::avatarLetter(product.name), product.name, product.sku,
+             numbertext::plainNumberText(product.stockQuantity) + QStringLiteral(" left")});
     }
+    m_stockAttention.setRows(attention);
 
-    m_recentReceipts.clear();
+    QList<RecentReceipt> receipts;
     for (const Json& sale : m_recentSales) {
         const dashboard::ReceiptLine line = dashboard::receiptLine(sale);
-        m_recentReceipts.append(QVariantMap{{QStringLiteral("title"), line.title},
-                                            {QStringLiteral("subtitle"), line.subtitle},
-                                            {QStringLiteral("amount"), line.amount}});
+        receipts.append({line.title, line.subtitle, line.amount});
     }
+    m_recentReceipts.setRows(receipts);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "core/clock.h"
+#include "features/gadget_list_model.h"
+#include "features/dashboard/dashboard_entries.h"
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
+#include "features/metric_tile.h"
 #include "services/api_client.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qqmlintegration.h>
@@ -27,11 +30,11 @@ class DashboardPageState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QString greeting READ greeting NOTIFY figuresChanged)
     Q_PROPERTY(QString userLabel READ userLabel NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList quickActions READ quickActions CONSTANT)
+    Q_PROPERTY(QList<MetricTile> metrics READ metrics NOTIFY figuresChanged)
+    Q_PROPERTY(QList<QuickAction> quickActions READ quickActions CONSTANT)
     Q_PROPERTY(bool emptyLanding READ emptyLanding NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList stockAttention READ stockAttention NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList recentReceipts READ recentReceipts NOTIFY figuresChanged)
+    Q_PROPERTY(GadgetListModel* stockAttention READ stockAttentionModel CONSTANT)
+    Q_PROPERTY(GadgetListModel* recentReceipts READ recentReceiptModel CONSTANT)
     Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
     Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY syncStateChanged)
 
@@ -71,17 +74,20 @@ public:
     int todayCount() const { return m_todayCount; }
     int lowStockCount() const { return m_lowStockCount; }
 
-    // The four cards in order, each {label, value, icon, accent, action}; only "Waiting to sync"
-    // has an action ("pending": it opens the list of those operations).
-    QVariantList metrics() const { return m_metrics; }
-    // The three quick actions, each {title, subtitle, icon, highlighted, action}.
-    QVariantList quickActions() const;
+    // The four cards in order; only "Waiting to sync" has an action ("pending": it opens the list
+    // of those operations).
+    QList<MetricTile> metrics() const { return m_metrics; }
+    QList<QuickAction> quickActions() const;
     // Loaded, and no active products: the landing replaces the stock and receipt sections.
     bool emptyLanding() const { return !m_loading && m_activeProducts == 0; }
-    // The first four low products by name, each {letter, name, sku, left}.
-    QVariantList stockAttention() const { return m_stockAttention; }
-    // The first five sales as the server listed them, each {title, subtitle, amount}.
-    QVariantList recentReceipts() const { return m_recentReceipts; }
+    // The first four low products by name.
+    QList<StockAttentionLine> stockAttention() const {
+        return m_stockAttention.rows<StockAttentionLine>();
+    }
+    GadgetListModel* stockAttentionModel() { return &m_stockAttention; }
+    // The first five sales as the server listed them.
+    QList<RecentReceipt> recentReceipts() const { return m_recentReceipts.rows<RecentReceipt>(); }
+    GadgetListModel* recentReceiptModel() { return &m_recentReceipts; }
 
     SyncState syncState() const { return m_syncState; }
     QString syncIcon() const;
@@ -160,7 +166,8 @@ private:
     int m_lowStockCount = 0;
     SyncState m_syncState = SyncState::idle;
 
-    QVariantList m_metrics;
-    QVariantList m_stockAttention;
-    QVariantList m_recentReceipts;
+    QList<MetricTile> m_metrics;
+    // Lists that change in place, so a reload keeps the rows on screen that stayed the same.
+    GadgetListModel m_stockAttention{StockAttentionLine::staticMetaObject};
+    GadgetListModel m_recentReceipts{RecentReceipt::staticMetaObject};
 };

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
@@ -136,7 +137,8 @@ DraggableSheet {
                 Repeater {
                     model: sheet.detailState.items
                     RowLayout {
-                        required property var modelData
+                        id: itemRow
+                        required property documentItemLine modelData
                         Layout.fillWidth: true
                         spacing: 12
                         ColumnLayout {
@@ -144,19 +146,19 @@ DraggableSheet {
                             spacing: 2
                             AppText {
                                 Layout.fillWidth: true
-                                text: modelData.description
+                                text: itemRow.modelData.description
                                 textStyle: "bodyLarge"
                                 font.weight: Font.Bold
                             }
                             AppText {
                                 Layout.fillWidth: true
-                                text: modelData.detail
+                                text: itemRow.modelData.detail
                                 textStyle: "bodySmall"
                                 color: sheet._t.onSurfaceVariant
                             }
                         }
                         AppText {
-                            text: modelData.lineTotal
+                            text: itemRow.modelData.lineTotal
                             font.weight: Font.Black
                             wrapMode: Text.NoWrap
                         }
@@ -200,7 +202,7 @@ DraggableSheet {
         Instantiator {
             model: sheet.detailState.statusOptions
             delegate: AppMenuItem {
-                required property var modelData
+                required property documentChoice modelData
                 objectName: "status_" + modelData.value
                 text: modelData.label
                 highlightedEntry: modelData.value === sheet.detailState.currentStatus

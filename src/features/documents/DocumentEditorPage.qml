@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -220,7 +221,7 @@ Item {
                     objectName: "lineEditors"
                     model: editor.editorState.lines
                     LineItemEditor {
-                        required property var modelData
+                        required property DocumentLine modelData
                         required property int index
                         number: index + 1
                         Layout.fillWidth: true

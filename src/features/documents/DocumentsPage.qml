@@ -14,6 +14,8 @@ Item {
     property LocalDatabase database
 
     readonly property var _t: AppTheme.light
+    // What a grid cell past the last card holds (hidden).
+    property documentCardSummary _noCard
     readonly property int _columns: pageState.columnsFor(width - 32)
     readonly property bool _showGrid: !pageState.loading && pageState.errorText === ""
                                       && pageState.cards.length > 0
@@ -22,7 +24,7 @@ Item {
     // title then sits above the view): place the header's parts and the list again, header first.
     onVisibleChanged: {
         if (visible)
-            Qt.callLater(list._showAgain);
+            showAgainLater.start();
     }
 
     DocumentsPageState {
@@ -51,13 +53,19 @@ Item {
 
     component DocumentCard: AppCard {
         id: card
-        property var summary: ({})
+        property documentCardSummary summary
         interactive: true
         height: 176
         padding: 16
-        Accessible.name: [summary.typeLabel, summary.number].filter(t => !!t).join(" ")
-        Accessible.description: [summary.counterparty, summary.statusText, summary.issueDate,
-                                 summary.totalText].filter(t => !!t).join(", ")
+        Accessible.name: {
+            const parts = [summary.typeLabel, summary.number];
+            return parts.filter(t => !!t).join(" ");
+        }
+        Accessible.description: {
+            const parts = [summary.counterparty, summary.statusText, summary.issueDate,
+                           summary.totalText];
+            return parts.filter(t => !!t).join(", ");
+        }
         contentItem: ColumnLayout {
             spacing: 6
             // Anchored rather than laid out: a row layout filled while the area was hidden kept
@@ -210,14 +218,18 @@ Item {
                 contentY = originY;
         }
         function _showAgain() {
-            if (headerItem)
-                headerItem.forceLayout();
+            const header = headerItem as Column;
+            if (header)
+                header.forceLayout();
             forceLayout();
             _keepHeader();
         }
         onMovementStarted: _userScrolled = true
-        onCountChanged: Qt.callLater(_keepHeader)
-        onHeightChanged: Qt.callLater(_keepHeader)
+        // Once the current changes are laid out: any number of them this turn make one call.
+        Timer { id: keepHeaderLater; interval: 0; onTriggered: list._keepHeader() }
+        Timer { id: showAgainLater; interval: 0; onTriggered: list._showAgain() }
+        onCountChanged: keepHeaderLater.start()
+        onHeightChanged: keepHeaderLater.start()
         spacing: 12
         model: page._showGrid ? Math.ceil(pageState.cards.length / page._columns) : 0
 
@@ -247,7 +259,7 @@ Item {
                     Repeater {
                         model: pageState.filterChips
                         FilterChip {
-                            required property var modelData
+                            required property documentFilterChip modelData
                             objectName: "filter_" + modelData.value
                             text: modelData.label
                             selected: modelData.selected
@@ -275,7 +287,7 @@ Item {
                         objectName: "documentCard"
                         anchors.fill: parent
                         visible: parent.cardIndex < pageState.cards.length
-                        summary: visible ? pageState.cards[parent.cardIndex] : ({})
+                        summary: visible ? pageState.cards[parent.cardIndex] : page._noCard
                         onClicked: pageState.openCard(parent.cardIndex)
                     }
                 }

@@ -6,7 +6,6 @@
 #include "services/fire_and_forget.h"
 
 #include <QTimer>
-#include <QVariantMap>
 #include <exception>
 
 using namespace documentjson;
@@ -77,20 +76,17 @@ QString DocumentDetailState::dueDate() const {
     return text(m_record, "due_date");
 }
 
-QVariantList DocumentDetailState::items() const {
-    QVariantList list;
+QList<DocumentItemLine> DocumentDetailState::items() const {
+    QList<DocumentItemLine> list;
     const auto it = m_record.find("items");
     if (it == m_record.end() || !it->is_array()) {
         return list;
     }
     for (const Json& item : *it) {
-        list.append(
-            QVariantMap{{QStringLiteral("description"), text(item, "description")},
-                        {QStringLiteral("detail"),
-                         valueText(item, "quantity") + QStringLiteral(" × ") +
-                             numbertext::moneyText(documentjson::number(item, "unit_price"))},
-                        {QStringLiteral("lineTotal"),
-                         numbertext::moneyText(documentjson::number(item, "line_total"))}});
+        list.append({text(item, "description"),
+                     valueText(item, "quantity") + QStringLiteral(" × ") +
+                         numbertext::moneyText(documentjson::number(item, "unit_price")),
+                     numbertext::moneyText(documentjson::number(item, "line_total"))});
     }
     return list;
 }
@@ -119,11 +115,10 @@ QString DocumentDetailState::notes() const {
     return text(m_record, "notes");
 }
 
-QVariantList DocumentDetailState::statusOptions() const {
-    QVariantList list;
+QList<DocumentChoice> DocumentDetailState::statusOptions() const {
+    QList<DocumentChoice> list;
     for (const StatusOption& option : statuses) {
-        list.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(option.label)},
-                                {QStringLiteral("value"), QString::fromLatin1(option.value)}});
+        list.append({QString::fromLatin1(option.value), QString::fromLatin1(option.label)});
     }
     return list;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "features/documents/document_entries.h"
 #include "features/legal_links.h"
 #include "services/api_client.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -31,14 +32,14 @@ class DocumentDetailState : public QObject {
     Q_PROPERTY(QString issueDate READ issueDate CONSTANT)
     Q_PROPERTY(bool dueDateShown READ dueDateShown CONSTANT)
     Q_PROPERTY(QString dueDate READ dueDate CONSTANT)
-    Q_PROPERTY(QVariantList items READ items CONSTANT)
+    Q_PROPERTY(QList<DocumentItemLine> items READ items CONSTANT)
     Q_PROPERTY(QString subtotalText READ subtotalText CONSTANT)
     Q_PROPERTY(QString discountText READ discountText CONSTANT)
     Q_PROPERTY(QString taxText READ taxText CONSTANT)
     Q_PROPERTY(QString totalText READ totalText CONSTANT)
     Q_PROPERTY(bool notesShown READ notesShown CONSTANT)
     Q_PROPERTY(QString notes READ notes CONSTANT)
-    Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
+    Q_PROPERTY(QList<DocumentChoice> statusOptions READ statusOptions CONSTANT)
     Q_PROPERTY(QString currentStatus READ currentStatus NOTIFY currentStatusChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY currentStatusChanged)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY currentStatusChanged)
@@ -72,14 +73,14 @@ public:
     QString issueDate() const;
     bool dueDateShown() const;
     QString dueDate() const;
-    QVariantList items() const;
+    QList<DocumentItemLine> items() const;
     QString subtotalText() const;
     QString discountText() const;
     QString taxText() const;
     QString totalText() const;
     bool notesShown() const;
     QString notes() const;
-    QVariantList statusOptions() const;
+    QList<DocumentChoice> statusOptions() const;
     QString currentStatus() const { return m_currentStatus; }
     QString statusText() const { return m_currentStatus.toUpper(); }
     QColor statusColor() const;

@@ -5,7 +5,6 @@
 #include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
-#include <QVariantMap>
 #include <algorithm>
 
 using numbertext::moneyText;
@@ -50,11 +49,10 @@ QString DocumentEditorPageState::dateValue(const QDate& date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QVariantList DocumentEditorPageState::types() const {
-    QVariantList list;
+QList<DocumentChoice> DocumentEditorPageState::types() const {
+    QList<DocumentChoice> list;
     for (const Json& type : m_types) {
-        list.append(QVariantMap{{QStringLiteral("label"), documentjson::text(type, "label")},
-                                {QStringLiteral("value"), documentjson::text(type, "value")}});
+        list.append({documentjson::text(type, "value"), documentjson::text(type, "label")});
     }
     return list;
 }
@@ -125,12 +123,14 @@ void DocumentEditorPageState::setNotes(const QString& text) {
     }
 }
 
-QVariantList DocumentEditorPageState::linesForView() const {
-    QVariantList list;
-    for (DocumentLine* line : m_lines) {
-        list.append(QVariant::fromValue(line));
-    }
-    return list;
+QQmlListProperty<DocumentLine> DocumentEditorPageState::linesForView() {
+    return {this, &m_lines,
+            [](QQmlListProperty<DocumentLine>* list) {
+                return static_cast<QList<DocumentLine*>*>(list->data)->size();
+            },
+            [](QQmlListProperty<DocumentLine>* list, qsizetype index) {
+                return static_cast<QList<DocumentLine*>*>(list->data)->at(index);
+            }};
 }
 
 void DocumentEditorPageState::addLine() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/documents/document_entries.h"
 #include "document_line.h"
 #include "features/product_list_model.h"
 #include "services/api_client.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QVariantList>
 #include <nlohmann/json.hpp>
@@ -24,7 +26,7 @@ class DocumentEditorPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the documents area")
-    Q_PROPERTY(QVariantList types READ types CONSTANT)
+    Q_PROPERTY(QList<DocumentChoice> types READ types CONSTANT)
     Q_PROPERTY(QString selectedType READ selectedType WRITE setSelectedType NOTIFY typeChanged)
     Q_PROPERTY(int selectedTypeIndex READ selectedTypeIndex NOTIFY typeChanged)
     Q_PROPERTY(QString counterpartySectionTitle READ counterpartySectionTitle NOTIFY typeChanged)
@@ -36,7 +38,7 @@ class DocumentEditorPageState : public QObject {
     Q_PROPERTY(QString discount READ discount WRITE setDiscount NOTIFY totalsChanged)
     Q_PROPERTY(QString tax READ tax WRITE setTax NOTIFY totalsChanged)
     Q_PROPERTY(QString notes MEMBER m_notes NOTIFY fieldsChanged)
-    Q_PROPERTY(QVariantList lines READ linesForView NOTIFY linesChanged)
+    Q_PROPERTY(QQmlListProperty<DocumentLine> lines READ linesForView NOTIFY linesChanged)
     Q_PROPERTY(bool canRemoveLines READ canRemoveLines NOTIFY linesChanged)
     Q_PROPERTY(QString issueDateText READ issueDateText NOTIFY datesChanged)
     Q_PROPERTY(QString dueDateText READ dueDateText NOTIFY datesChanged)
@@ -73,7 +75,7 @@ public:
     // A date as year-month-day, the year padded to 4 digits: 2024-03-07.
     static QString dateValue(const QDate& date);
 
-    QVariantList types() const;
+    QList<DocumentChoice> types() const;
     QString selectedType() const { return m_selectedType; }
     void setSelectedType(const QString& value);
     int selectedTypeIndex() const;
@@ -90,7 +92,9 @@ public:
     void setNotes(const QString& text);
 
     const QList<DocumentLine*>& lines() const { return m_lines; }
-    QVariantList linesForView() const;
+    // The lines for the view, which reads them only: lines come and go through addLine and
+    // removeLine.
+    QQmlListProperty<DocumentLine> linesForView();
     bool canRemoveLines() const { return m_lines.size() > 1; }
     // Appends a custom line: no description, quantity "1", unit price "0".
     Q_INVOKABLE void addLine();

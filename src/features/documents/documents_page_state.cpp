@@ -6,7 +6,6 @@
 #include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
-#include <QVariantMap>
 #include <exception>
 
 using namespace documentjson;
@@ -76,31 +75,25 @@ std::vector<DocumentsPageState::Json> DocumentsPageState::filteredDocuments() co
     return filtered;
 }
 
-QVariantList DocumentsPageState::filterChips() const {
+QList<DocumentFilterChip> DocumentsPageState::filterChips() const {
     auto chip = [this](const QString& value, const QString& label) {
-        return QVariantMap{{QStringLiteral("value"), value},
-                           {QStringLiteral("label"), label},
-                           {QStringLiteral("selected"), value == m_selectedFilter}};
+        return DocumentFilterChip{value, label, value == m_selectedFilter};
     };
-    QVariantList list{chip(QString::fromLatin1(allFilter), QStringLiteral("All"))};
+    QList<DocumentFilterChip> list{chip(QString::fromLatin1(allFilter), QStringLiteral("All"))};
     for (const Json& type : m_types) {
         list.append(chip(text(type, "value"), text(type, "label")));
     }
     return list;
 }
 
-QVariantList DocumentsPageState::cards() const {
-    QVariantList list;
+QList<DocumentCardSummary> DocumentsPageState::cards() const {
+    QList<DocumentCardSummary> list;
     for (const Json& document : filteredDocuments()) {
         const QString status = text(document, "status");
-        list.append(QVariantMap{
-            {QStringLiteral("typeLabel"), text(document, "document_type_label")},
-            {QStringLiteral("number"), text(document, "document_number")},
-            {QStringLiteral("counterparty"), text(document, "counterparty_name")},
-            {QStringLiteral("issueDate"), valueText(document, "issue_date")},
-            {QStringLiteral("totalText"), numbertext::moneyText(number(document, "total"))},
-            {QStringLiteral("statusText"), status.toUpper()},
-            {QStringLiteral("statusColor"), statusColor(status)}});
+        list.append({text(document, "document_type_label"), text(document, "document_number"),
+                     text(document, "counterparty_name"), valueText(document, "issue_date"),
+                     numbertext::moneyText(number(document, "total")), status.toUpper(),
+                     statusColor(status)});
     }
     return list;
 }

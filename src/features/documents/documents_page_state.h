@@ -2,16 +2,17 @@
 
 #include "document_detail_state.h"
 #include "document_editor_state.h"
+#include "features/documents/document_entries.h"
 #include "features/area_services.h"
 #include "features/legal_links.h"
 #include "services/api_client.h"
 #include "services/local_database.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QVariantList>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
@@ -26,8 +27,8 @@ class DocumentsPageState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString selectedFilter READ selectedFilter NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY stateChanged)
+    Q_PROPERTY(QList<DocumentFilterChip> filterChips READ filterChips NOTIFY stateChanged)
+    Q_PROPERTY(QList<DocumentCardSummary> cards READ cards NOTIFY stateChanged)
     Q_PROPERTY(QString headerLine READ headerLine NOTIFY stateChanged)
     Q_PROPERTY(bool hasTypes READ hasTypes NOTIFY stateChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
@@ -54,8 +55,8 @@ public:
     bool hasTypes() const { return !m_types.empty(); }
     // The documents the grid shows: all, or those of the selected type, in the server's order.
     std::vector<Json> filteredDocuments() const;
-    QVariantList filterChips() const;
-    QVariantList cards() const;
+    QList<DocumentFilterChip> filterChips() const;
+    QList<DocumentCardSummary> cards() const;
     // "N document" / "N documents" · the money text of their total.
     static QString headerLineFor(const std::vector<Json>& documents);
     QString headerLine() const { return headerLineFor(m_documents); }

@@ -1,5 +1,6 @@
 # The documents area: the list, the editor of a new document and the document sheet.
 list(APPEND OSTREL_SOURCES
+  features/documents/document_entries.h
   features/documents/document_json.cpp features/documents/document_json.h
   features/documents/document_line.h
   features/documents/document_detail_state.cpp features/documents/document_detail_state.h

@@ -94,7 +94,10 @@ Item {
 
         padding: 14
         Accessible.name: name
-        Accessible.description: [detailText, badgeText, unitsText].filter(t => t !== "").join(", ")
+        Accessible.description: {
+            const parts = [detailText, badgeText, unitsText];
+            return parts.filter(t => t !== "").join(", ");
+        }
         RowLayout {
             anchors.fill: parent
             spacing: 14
@@ -241,7 +244,7 @@ Item {
                     Repeater {
                         model: pageState.metrics
                         MetricCard {
-                            required property var modelData
+                            required property metricTile modelData
                             objectName: "metric_" + modelData.label
                             width: metricGrid.tileWidth
                             height: width / pageState.metricAspect(page.width)

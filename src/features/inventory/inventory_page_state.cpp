@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QUuid>
-#include <QVariantMap>
 #include <utility>
 
 // Arguments of awaited calls are named locals: g++ 12 mishandles by-value arguments built inside
@@ -85,22 +84,20 @@ bool InventoryPageState::passes(StockFilter filter, const ProductRow& product) {
     return false;
 }
 
-QVariantList InventoryPageState::filterSegments() const {
-    const auto segment = [](const QString& label) {
-        return QVariantMap{{QStringLiteral("label"), label}};
-    };
-    return {segment(QStringLiteral("All (%1)").arg(m_summary.products)),
-            segment(QStringLiteral("Low (%1)").arg(m_summary.low)),
-            segment(QStringLiteral("Out (%1)").arg(m_summary.out)),
-            segment(QStringLiteral("Healthy"))};
+QList<SegmentEntry> InventoryPageState::filterSegments() const {
+    return {{QStringLiteral("All (%1)").arg(m_summary.products), {}},
+            {QStringLiteral("Low (%1)").arg(m_summary.low), {}},
+            {QStringLiteral("Out (%1)").arg(m_summary.out), {}},
+            {QStringLiteral("Healthy"), {}}};
 }
 
-QVariantList InventoryPageState::metrics() const {
+QList<MetricTile> InventoryPageState::metrics() const {
     const auto tile = [](const char* label, const QString& value, const char* icon, QRgb color) {
-        return QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
-                           {QStringLiteral("value"), value},
-                           {QStringLiteral("icon"), QString::fromLatin1(icon)},
-                           {QStringLiteral("color"), QColor::fromRgba(color)}};
+        return MetricTile{QString::fromLatin1(label),
+                          value,
+                          QString::fromLatin1(icon),
+                          QColor::fromRgba(color),
+                          {}};
     };
     return {
         tile("Products", QString::number(m_summary.products), "category", 0xFF087A52),

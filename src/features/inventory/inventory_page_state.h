@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/segment_entry.h"
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
+#include "features/metric_tile.h"
 #include "inventory_list_model.h"
 #include "new_product_form_state.h"
 #include "services/api_client.h"
@@ -9,10 +11,10 @@
 #include "services/sync_service.h"
 #include "stock_adjustment_state.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
 #include <qqmlintegration.h>
 #include <vector>
 
@@ -28,8 +30,8 @@ class InventoryPageState : public AreaServices, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(int filter READ filterIndex WRITE setFilterIndex NOTIFY filterChanged)
-    Q_PROPERTY(QVariantList filterSegments READ filterSegments NOTIFY summaryChanged)
-    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY summaryChanged)
+    Q_PROPERTY(QList<SegmentEntry> filterSegments READ filterSegments NOTIFY summaryChanged)
+    Q_PROPERTY(QList<MetricTile> metrics READ metrics NOTIFY summaryChanged)
     Q_PROPERTY(InventoryListModel* visibleProducts READ visibleProducts CONSTANT)
     Q_PROPERTY(QString shownText READ shownText NOTIFY visibleChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
@@ -77,10 +79,10 @@ public:
     const std::vector<ProductRow>& products() const { return m_products; }
     InventoryListModel* visibleProducts() { return &m_visible; }
     const Summary& summary() const { return m_summary; }
-    // "All (3)", "Low (1)", "Out (1)", "Healthy" as [{label}].
-    QVariantList filterSegments() const;
-    // The four tiles as [{label, value, icon, color}].
-    QVariantList metrics() const;
+    // "All (3)", "Low (1)", "Out (1)", "Healthy".
+    QList<SegmentEntry> filterSegments() const;
+    // The four figure tiles: products, units in stock, those needing attention, stock value.
+    QList<MetricTile> metrics() const;
     // "12 shown".
     QString shownText() const;
     bool refreshing() const { return m_refreshing; }

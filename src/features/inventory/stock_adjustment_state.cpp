@@ -2,7 +2,6 @@
 
 #include "core/number_text.h"
 
-#include <QVariantMap>
 #include <cmath>
 
 StockAdjustmentState::StockAdjustmentState(ProductRow product, QObject* parent)
@@ -16,11 +15,9 @@ QString StockAdjustmentState::currentStockText() const {
     return numbertext::plainNumberText(m_product.stockQuantity) + QStringLiteral(" units");
 }
 
-QVariantList StockAdjustmentState::movements() const {
-    return {QVariantMap{{QStringLiteral("label"), QStringLiteral("Receive")},
-                        {QStringLiteral("icon"), QStringLiteral("add")}},
-            QVariantMap{{QStringLiteral("label"), QStringLiteral("Remove")},
-                        {QStringLiteral("icon"), QStringLiteral("remove")}}};
+QList<SegmentEntry> StockAdjustmentState::movements() const {
+    return {{QStringLiteral("Receive"), QStringLiteral("add")},
+            {QStringLiteral("Remove"), QStringLiteral("remove")}};
 }
 
 void StockAdjustmentState::setMovementIndex(int index) {

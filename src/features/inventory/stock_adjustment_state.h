@@ -1,10 +1,11 @@
 #pragma once
 
+#include "features/segment_entry.h"
 #include "services/product_row.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qqmlintegration.h>
@@ -19,7 +20,7 @@ class StockAdjustmentState : public QObject {
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString currentStockText READ currentStockText CONSTANT)
-    Q_PROPERTY(QVariantList movements READ movements CONSTANT)
+    Q_PROPERTY(QList<SegmentEntry> movements READ movements CONSTANT)
     Q_PROPERTY(int movementIndex READ movementIndex WRITE setMovementIndex NOTIFY movementChanged)
     Q_PROPERTY(
         QString quantityText READ quantityText WRITE setQuantityText NOTIFY quantityTextChanged)
@@ -45,7 +46,7 @@ public:
     // The listed stock as plain number text + " units" ("10.0 units").
     QString currentStockText() const;
     // The two joined segments, "Receive" then "Remove".
-    QVariantList movements() const;
+    QList<SegmentEntry> movements() const;
 
     int movementIndex() const { return m_movementIndex; }
     void setMovementIndex(int index);

@@ -75,6 +75,8 @@ public:
     ProductListModel* tiles() { return m_showMatches ? &m_matches : &m_products; }
 
     const Cart& cart() const { return m_cart; }
+    // Product id → quantity, for the tiles: a lookup table each tile indexes with its own product
+    // id (QML has no typed map), so a tile's badge follows the cart without a call per change.
     QVariantMap cartMap() const { return m_cartMap; }
     // The cart's value: for every listed product, its cart quantity times its selling price,
     // summed in list order.

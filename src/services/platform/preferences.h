@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QObject>
 #include <QSettings>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The preferences store of the operating-system user: texts and yes/no values by key. Tests pass a
-// file of their own; the app uses the per-user default location.
-class Preferences {
+// file of their own; the app uses the per-user default location. A QObject only so that QML can
+// hand it, typed, from the root to the shell.
+class Preferences : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Handed over by the root")
 public:
     Preferences();
     explicit Preferences(const QString& iniFile);

@@ -27,10 +27,8 @@ void wire(DashboardPageState& state, SyncFixture& f) {
 // The four cards as "label=value".
 QStringList cards(const DashboardPageState& state) {
     QStringList list;
-    for (const QVariant& card : state.metrics()) {
-        const QVariantMap map = card.toMap();
-        list << map[QStringLiteral("label")].toString() + QLatin1Char('=') +
-                    map[QStringLiteral("value")].toString();
+    for (const MetricTile& card : state.metrics()) {
+        list << card.label + QLatin1Char('=') + card.value;
     }
     return list;
 }
@@ -38,19 +36,19 @@ QStringList cards(const DashboardPageState& state) {
 // The stock attention rows as "letter name|left".
 QStringList attention(const DashboardPageState& state) {
     QStringList list;
-    for (const QVariant& row : state.stockAttention()) {
-        const QVariantMap map = row.toMap();
-        list << map[QStringLiteral("letter")].toString() + QLatin1Char(' ') +
-                    map[QStringLiteral("name")].toString() + QLatin1Char('|') +
-                    map[QStringLiteral("left")].toString();
+    for (const StockAttentionLine& row : state.stockAttention()) {
+        list << row.letter + QLatin1Char(' ') + row.name + QLatin1Char('|') + row.stockLeft;
     }
     return list;
 }
 
-QStringList receiptTexts(const DashboardPageState& state, const char* key) {
+// One column of the receipt rows, read through the list model's role as the view reads it.
+QStringList receiptTexts(DashboardPageState& state, const char* role) {
+    GadgetListModel* model = state.recentReceiptModel();
+    const int roleId = model->roleNames().key(role, -1);
     QStringList list;
-    for (const QVariant& row : state.recentReceipts()) {
-        list << row.toMap()[QString::fromLatin1(key)].toString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        list << model->data(model->index(row), roleId).toString();
     }
     return list;
 }

@@ -82,9 +82,9 @@ private slots:
         DocumentDetailState detail(nullptr, baseRecord(), {}, false);
         QCOMPARE(detail.statusText(), QStringLiteral("ISSUED"));
         QCOMPARE(detail.statusColor(), QColor::fromRgba(0xFF1976D2));
-        const QVariantMap item = detail.items().value(0).toMap();
-        QCOMPARE(item.value("detail").toString(), QStringLiteral("2.5 × UGX 2,300"));
-        QCOMPARE(item.value("lineTotal").toString(), QStringLiteral("UGX 5,751"));
+        const DocumentItemLine item = detail.items().value(0);
+        QCOMPARE(item.detail, QStringLiteral("2.5 × UGX 2,300"));
+        QCOMPARE(item.lineTotal, QStringLiteral("UGX 5,751"));
         QCOMPARE(detail.taxText(), QStringLiteral("UGX 1,001"));
         QCOMPARE(detail.totalText(), QStringLiteral("UGX 6,752"));
         QCOMPARE(detail.printButtonText(), QStringLiteral("Print / save PDF"));
@@ -102,8 +102,7 @@ private slots:
         QVERIFY(!malformed.dueDateShown());
         QCOMPARE(malformed.totalText(), QStringLiteral("UGX 0"));
         QCOMPARE(malformed.items().size(), 2);
-        QCOMPARE(malformed.items().value(0).toMap().value("detail").toString(),
-                 QStringLiteral("3 × UGX 0"));
+        QCOMPARE(malformed.items().value(0).detail, QStringLiteral("3 × UGX 0"));
     }
 
     void statusColours_data() {

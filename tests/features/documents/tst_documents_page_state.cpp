@@ -21,8 +21,8 @@ struct Area {
     void load() { runTask(state.loadAsync()); }
     QStringList cardNumbers() const {
         QStringList numbers;
-        for (const QVariant& card : state.cards()) {
-            numbers.append(card.toMap().value(QStringLiteral("number")).toString());
+        for (const DocumentCardSummary& card : state.cards()) {
+            numbers.append(card.number);
         }
         return numbers;
     }
@@ -76,11 +76,11 @@ private slots:
                  QString::fromStdString(onServer[0]["document_number"].get<std::string>()));
 
         // Chips: "All" first, then the server's seven types in its order.
-        const QVariantList chips = area.state.filterChips();
+        const QList<DocumentFilterChip> chips = area.state.filterChips();
         QCOMPARE(chips.size(), 8);
-        QCOMPARE(chips[0].toMap().value("label").toString(), QStringLiteral("All"));
-        QVERIFY(chips[0].toMap().value("selected").toBool());
-        QCOMPARE(chips[1].toMap().value("value").toString(), QStringLiteral("invoice"));
+        QCOMPARE(chips[0].label, QStringLiteral("All"));
+        QVERIFY(chips[0].selected);
+        QCOMPARE(chips[1].value, QStringLiteral("invoice"));
 
         QStringList invoices;
         for (const Json& document : onServer) {

@@ -68,15 +68,15 @@ struct InventoryFixture {
     }
     QStringList segmentLabels() const {
         QStringList labels;
-        for (const QVariant& segment : state.filterSegments()) {
-            labels << segment.toMap().value(QStringLiteral("label")).toString();
+        for (const SegmentEntry& segment : state.filterSegments()) {
+            labels << segment.label;
         }
         return labels;
     }
     QStringList metricValues() const {
         QStringList values;
-        for (const QVariant& metric : state.metrics()) {
-            values << metric.toMap().value(QStringLiteral("value")).toString();
+        for (const MetricTile& metric : state.metrics()) {
+            values << metric.value;
         }
         return values;
     }

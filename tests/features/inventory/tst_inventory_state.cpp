@@ -152,11 +152,11 @@ private slots:
         QCOMPARE(state.shownText(), "0 shown");
         QStringList labels;
         QStringList values;
-        for (const QVariant& segment : state.filterSegments()) {
-            labels << segment.toMap().value("label").toString();
+        for (const SegmentEntry& segment : state.filterSegments()) {
+            labels << segment.label;
         }
-        for (const QVariant& metric : state.metrics()) {
-            values << metric.toMap().value("value").toString();
+        for (const MetricTile& metric : state.metrics()) {
+            values << metric.value;
         }
         QCOMPARE(labels, QStringList({"All (0)", "Low (0)", "Out (0)", "Healthy"}));
         QCOMPARE(values, QStringList({"0", "0", "0", "UGX 0"}));
