@@ -6,12 +6,12 @@
 #include "fake_receipt_printer.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMap>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv); // images in a job need QImage
+    QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A receipt printer on 127.0.0.1 that shows its paper in the terminal."));
