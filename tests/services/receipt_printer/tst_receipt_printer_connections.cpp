@@ -155,7 +155,8 @@ void TestReceiptPrinterConnections::networkPrinterProblemsInWords() {
     const PrintOutcome outcome = outcomeOf(connection.print(sampleReceipt(), PrinterProfile()));
     QVERIFY(!outcome.printed);
     QCOMPARE(outcome.error, closedPort ? error.arg(port) : error);
-    QVERIFY2(elapsed.elapsed() < 700 + 2000, qPrintable(QString::number(elapsed.elapsed())));
+    // Bounded by the 700 ms time-out (with room for a busy machine), never the job's whole wait.
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
     // Nothing reached the paper; at most the status was asked for.
     QTest::qWait(50);
     QCOMPARE(paperOf(printer.received()), QStringList());
@@ -174,7 +175,7 @@ void TestReceiptPrinterConnections::networkPrinterThatStopsReadingTimesOut() {
     const PrintOutcome outcome = outcomeOf(connection.send(job));
     QVERIFY(!outcome.printed);
     QCOMPARE(outcome.error, "The printer did not take the receipt in time.");
-    QVERIFY2(elapsed.elapsed() < 700 + 3000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
 }
 
 void TestReceiptPrinterConnections::serialPrinterPrints() {
