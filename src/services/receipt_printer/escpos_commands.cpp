@@ -70,14 +70,11 @@ QByteArray code128(const QByteArray& data) {
         if (c < 0x20 || c > 0x7E) {
             continue;
         }
-        payload.append(c);
-        if (c == '{') {
-            payload.append('{');
+        const QByteArray piece = c == '{' ? QByteArray("{{") : QByteArray(1, c);
+        if (payload.size() + piece.size() > 255) {
+            break;
         }
-    }
-    payload.truncate(255);
-    if (payload.endsWith('{') && !payload.endsWith("{{")) {
-        payload.chop(1);
+        payload += piece;
     }
     return bytes({GS, 'h', 80}) + bytes({GS, 'w', 2}) + bytes({GS, 'H', 2}) +
            bytes({GS, 'k', 73, int(payload.size())}) + payload;

@@ -22,8 +22,9 @@ QByteArray cut(bool partial);                    // GS V m n: feed to the cutter
 // (sent in units of 2 ms, at most 510 ms).
 QByteArray drawerPulse(int pin, int onMs, int offMs);
 
-// GS k 73: a CODE128 barcode in code set B (printable ASCII, at most 251 characters), with its
-// text printed below, preceded by its height and module width.
+// GS k 73: a CODE128 barcode in code set B (printable ASCII, at most 253 characters, each "{"
+// counting twice; the rest is left off), with its text printed below, preceded by its height and
+// module width.
 QByteArray code128(const QByteArray& data);
 
 // The GS ( k sequence that stores and prints a model 2 QR code of up to 7089 bytes.

@@ -227,6 +227,9 @@ void TestEscPosEncoder::paperActions_data() {
     QTest::newRow("barcode, a { in its data included")
         << Document().barcode(QStringLiteral("INV-{42}")) << PrinterProfile()
         << QStringList{"<barcode CODE128: INV-{42}>", ""};
+    QTest::newRow("barcode data cut to what the command carries, never inside a {{")
+        << Document().barcode(QString(300, u'{')) << PrinterProfile()
+        << QStringList{"<barcode CODE128: " + QString(126, u'{') + ">", ""};
 }
 
 void TestEscPosEncoder::paperActions() {
