@@ -13,8 +13,8 @@ struct PrinterProfile {
     int columns = 48;      // characters per line in the normal font
     int dotsPerLine = 576; // printable width in dots, for raster images
     CodePage codePage = CodePage::Cp858;
-    std::optional<int>
-        codePageSelector; // ESC t n, for printers that number their tables their own way
+    // ESC t n for printers that number their tables their own way; else the usual number.
+    std::optional<int> codePageSelector;
     QrMode qrMode = QrMode::Native;
     int qrModuleDots = 6; // size of one QR module in dots
     int drawerPin = 2;    // the drawer kick connector pin: 2 or 5
