@@ -29,6 +29,8 @@ packages=(
   desktop-file-utils g++-mingw-w64-x86-64 wine64 osslsigncode nsis
   # headless browser printing the printable document page to PDF in the server tests
   chromium poppler-utils
+  # receipt printing: serial ports, QR pictures; pseudo-terminal pairs for the serial tests
+  qt6-serialport-dev libqrencode-dev socat
 )
 
 missing=()
