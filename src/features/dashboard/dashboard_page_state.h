@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/clock.h"
-#include "features/gadget_list_model.h"
-#include "features/dashboard/dashboard_entries.h"
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
+#include "features/dashboard/dashboard_entries.h"
+#include "features/gadget_list_model.h"
 #include "features/metric_tile.h"
 #include "services/api_client.h"
 #include "services/local_database.h"

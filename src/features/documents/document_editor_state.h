@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/documents/document_entries.h"
 #include "document_line.h"
+#include "features/documents/document_entries.h"
 #include "features/product_list_model.h"
 #include "services/api_client.h"
 

@@ -2,8 +2,8 @@
 
 #include "document_detail_state.h"
 #include "document_editor_state.h"
-#include "features/documents/document_entries.h"
 #include "features/area_services.h"
+#include "features/documents/document_entries.h"
 #include "features/legal_links.h"
 #include "services/api_client.h"
 #include "services/local_database.h"

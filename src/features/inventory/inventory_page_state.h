@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/segment_entry.h"
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
 #include "features/metric_tile.h"
+#include "features/segment_entry.h"
 #include "inventory_list_model.h"
 #include "new_product_form_state.h"
 #include "services/api_client.h"
