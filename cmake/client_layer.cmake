@@ -1,5 +1,6 @@
 # ostrel_add_layer(<target> [URI <uri> CLASS_NAME <plugin class>] SOURCES ... [QML_FILES ...]
-#                  [RESOURCES ...] [IMPORTS ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#                  [RESOURCES ...] [IMPORTS ...] [DEPENDENCIES ...] [PUBLIC_LIBS ...]
+#                  [PRIVATE_LIBS ...])
 #
 # One layer of the client: a static library and, given a URI, its static QML module. Paths are
 # relative to src/, as the folders' sources.cmake list them; a QML file's resource path is relative
@@ -11,7 +12,7 @@
 # header of a higher layer (or one no folder lists) fails to compile.
 function(ostrel_add_layer target)
   cmake_parse_arguments(ARG "" "URI;CLASS_NAME"
-                        "SOURCES;QML_FILES;RESOURCES;IMPORTS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+                        "SOURCES;QML_FILES;RESOURCES;IMPORTS;DEPENDENCIES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   # Qt names a QML file's resource after its path as given: relative to the calling folder.
   set(_src ${PROJECT_SOURCE_DIR}/src)
   foreach(_kind SOURCES QML_FILES RESOURCES)
@@ -33,8 +34,9 @@ function(ostrel_add_layer target)
     qt_add_qml_module(${target}
       URI ${ARG_URI}
       VERSION 1.0
-      # The C++ types use QtQuick's value types (color), which the QML tools resolve through this.
-      DEPENDENCIES QtQuick
+      # The C++ types use QtQuick's value types (color) and the lower layers' types (a base class,
+      # a property's type), which the QML tools resolve through these.
+      DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
       CLASS_NAME ${ARG_CLASS_NAME}
       OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${_uri_path}
       ${_imports}

@@ -12,6 +12,8 @@ start=$(date +%s)
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 echo "test: build took $(( $(date +%s) - start ))s"
+# The QML modules' lint: a warning in any of them fails the run (every module is checked).
+cmake --build "$build" --target all_qmllint -- -k 0
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Ostrel.Kit
 import Ostrel.Features
@@ -19,7 +20,7 @@ AppWindow {
     visible: true
     title: "Ostrel Retail"
 
-    Loader {
+    BoundLoader {
         id: content
         anchors.fill: parent
         sourceComponent: {

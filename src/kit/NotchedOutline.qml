@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A filled rounded rectangle whose outline leaves a gap in its top edge for a floating label.

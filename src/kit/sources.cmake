@@ -19,6 +19,9 @@ list(APPEND OSTREL_QML_FILES
   kit/AppTextField.qml
   kit/AppToolTip.qml
   kit/AppWindow.qml
+  kit/BoundListPart.qml
+  kit/BoundListParts.qml
+  kit/BoundLoader.qml
   kit/BottomSheet.qml
   kit/ButtonColors.qml
   kit/CircularProgress.qml

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
@@ -143,17 +144,17 @@ Item {
         }
     }
 
-    Loader {
+    BoundLoader {
         active: shellState.updateDialog !== null
         sourceComponent: UpdateDialog { dialogState: shellState.updateDialog }
     }
 
-    Loader {
+    BoundLoader {
         active: shellState.tour !== null
         sourceComponent: WelcomeTour { tourState: shellState.tour }
     }
 
-    Loader {
+    BoundLoader {
         active: shellState.shortcutsOpen
         sourceComponent: KeyboardShortcutsDialog {
             shortcuts: shellState.keyboardShortcuts
@@ -161,7 +162,7 @@ Item {
         }
     }
 
-    Loader {
+    BoundLoader {
         active: shellState.pending.isOpen
         sourceComponent: PendingOperationsSheet { pendingState: shellState.pending }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ostrel.Kit
@@ -26,7 +27,7 @@ Item {
         onLoggedIn: page.loggedIn()
     }
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         sourceComponent: page.wide ? wideLayout : narrowLayout
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ostrel.Kit
@@ -218,7 +219,8 @@ Item {
                 contentY = originY;
         }
         function _showAgain() {
-            const header = headerItem as Column;
+            const part = headerItem as BoundListPart;
+            const header = part ? part.item as Column : null;
             if (header)
                 header.forceLayout();
             forceLayout();
@@ -233,37 +235,40 @@ Item {
         spacing: 12
         model: page._showGrid ? Math.ceil(pageState.cards.length / page._columns) : 0
 
-        header: Column {
-            id: headerColumn
-            width: list.width
-            topPadding: 16
-            bottomPadding: 12
-            spacing: 12
-            DocumentsHeader {
-                x: 16
-                width: parent.width - 32
-                line: pageState.headerLine
-            }
-            Flickable {
-                objectName: "filterRow"
-                width: parent.width
-                height: 32
-                contentWidth: chips.implicitWidth + 32
-                flickableDirection: Flickable.HorizontalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                Row {
-                    id: chips
+        Component {
+            id: listHeader
+            Column {
+                id: headerColumn
+                width: list.width
+                topPadding: 16
+                bottomPadding: 12
+                spacing: 12
+                DocumentsHeader {
                     x: 16
-                    spacing: 8
-                    Repeater {
-                        model: pageState.filterChips
-                        FilterChip {
-                            required property documentFilterChip modelData
-                            objectName: "filter_" + modelData.value
-                            text: modelData.label
-                            selected: modelData.selected
-                            onClicked: pageState.selectFilter(modelData.value)
+                    width: parent.width - 32
+                    line: pageState.headerLine
+                }
+                Flickable {
+                    objectName: "filterRow"
+                    width: parent.width
+                    height: 32
+                    contentWidth: chips.implicitWidth + 32
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    Row {
+                        id: chips
+                        x: 16
+                        spacing: 8
+                        Repeater {
+                            model: pageState.filterChips
+                            FilterChip {
+                                required property documentFilterChip modelData
+                                objectName: "filter_" + modelData.value
+                                text: modelData.label
+                                selected: modelData.selected
+                                onClicked: pageState.selectFilter(modelData.value)
+                            }
                         }
                     }
                 }
@@ -296,32 +301,37 @@ Item {
 
         // Room below the last row for the floating button; otherwise the body's other states,
         // filling the rest of the area so it can be pulled even when short.
-        footer: Item {
-            width: list.width
-            height: page._showGrid ? 96
-                                   : Math.max(280, list.height - (list.headerItem ? list.headerItem.height : 0) + 1)
-            CircularProgress {
-                anchors.centerIn: parent
-                visible: pageState.loading
-            }
-            DocumentsError {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 32, 420)
-                visible: !pageState.loading && pageState.errorText !== ""
-                message: pageState.errorText
-                onRetryRequested: pageState.load()
-            }
-            DocumentsEmpty {
-                objectName: "documentsEmpty"
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 32, 420)
-                visible: !pageState.loading && pageState.errorText === "" && pageState.cards.length === 0
-                typesAvailable: pageState.hasTypes
-                message: pageState.emptyText
-                onCreateRequested: pageState.openCreator()
+        Component {
+            id: listFooter
+            Item {
+                width: list.width
+                height: page._showGrid ? 96
+                                       : Math.max(280, list.height - (list.headerItem ? list.headerItem.height : 0) + 1)
+                CircularProgress {
+                    anchors.centerIn: parent
+                    visible: pageState.loading
+                }
+                DocumentsError {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 32, 420)
+                    visible: !pageState.loading && pageState.errorText !== ""
+                    message: pageState.errorText
+                    onRetryRequested: pageState.load()
+                }
+                DocumentsEmpty {
+                    objectName: "documentsEmpty"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 32, 420)
+                    visible: !pageState.loading && pageState.errorText === "" && pageState.cards.length === 0
+                    typesAvailable: pageState.hasTypes
+                    message: pageState.emptyText
+                    onCreateRequested: pageState.openCreator()
+                }
             }
         }
     }
+
+    BoundListParts { view: list; header: listHeader; footer: listFooter }
 
     ExtendedFab {
         objectName: "newDocumentButton"
@@ -334,14 +344,14 @@ Item {
         onClicked: pageState.openCreator()
     }
 
-    Loader {
+    BoundLoader {
         active: pageState.detail !== null
         sourceComponent: DocumentDetailSheet {
             detailState: pageState.detail
         }
     }
 
-    Loader {
+    BoundLoader {
         active: pageState.editor !== null
         sourceComponent: FullScreenDialog {
             id: editorDialog

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ostrel.Kit
@@ -199,100 +200,97 @@ Item {
         currentIndex: -1
         highlightFollowsCurrentItem: false
 
-        header: Item {
-            width: list.width
-            height: headerColumn.implicitHeight + page.margin + 10
-            // The list keeps its items in place when the header grows (its first layout, a new
-            // width): while any of the header shows, keep all of it in view.
-            onHeightChanged: {
-                if (list.contentY < list.originY + height)
-                    list.positionViewAtBeginning()
-            }
+        Component {
+            id: listHeader
+            Item {
+                width: list.width
+                height: headerColumn.implicitHeight + page.margin + 10
 
-            ColumnLayout {
-                id: headerColumn
-                x: page.margin
-                y: page.margin
-                width: page.contentWidth
-                spacing: 16
+                ColumnLayout {
+                    id: headerColumn
+                    x: page.margin
+                    y: page.margin
+                    width: page.contentWidth
+                    spacing: 16
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    AppText {
+                    RowLayout {
                         Layout.fillWidth: true
-                        text: "Know what you have and what needs attention."
-                        color: page._t.onSurfaceVariant
-                    }
-                    FilledButton {
-                        objectName: "addProductButton"
-                        text: "Add product"
-                        iconName: "add"
-                        onClicked: pageState.addProduct()
-                    }
-                }
-
-                Grid {
-                    id: metricGrid
-                    objectName: "metricGrid"
-                    readonly property int columnCount: pageState.metricColumns(page.width)
-                    readonly property real tileWidth:
-                        (page.contentWidth - (columnCount - 1) * spacing) / columnCount
-                    Layout.fillWidth: true
-                    columns: columnCount
-                    spacing: 10
-                    Repeater {
-                        model: pageState.metrics
-                        MetricCard {
-                            required property metricTile modelData
-                            objectName: "metric_" + modelData.label
-                            width: metricGrid.tileWidth
-                            height: width / pageState.metricAspect(page.width)
-                            iconName: modelData.icon
-                            label: modelData.label
-                            value: modelData.value
-                            accent: modelData.color
+                        spacing: 12
+                        AppText {
+                            Layout.fillWidth: true
+                            text: "Know what you have and what needs attention."
+                            color: page._t.onSurfaceVariant
+                        }
+                        FilledButton {
+                            objectName: "addProductButton"
+                            text: "Add product"
+                            iconName: "add"
+                            onClicked: pageState.addProduct()
                         }
                     }
-                }
 
-                AppTextField {
-                    id: searchField
-                    objectName: "searchField"
-                    Layout.fillWidth: true
-                    hint: "Search product, SKU, or barcode"
-                    leadingIcon: "search"
-                    text: pageState.searchText
-                    onTextEdited: pageState.searchText = text
-                    trailing: IconButton {
-                        objectName: "clearSearchButton"
-                        visible: searchField.text.length > 0
-                        iconName: "close"
-                        tooltip: "Clear search"
-                        onClicked: pageState.clearSearch()
-                    }
-                }
-
-                SegmentedButtons {
-                    objectName: "filterSegments"
-                    Layout.fillWidth: true
-                    segments: pageState.filterSegments
-                    currentIndex: pageState.filter
-                    onActivated: index => pageState.filter = index
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    AppText {
+                    Grid {
+                        id: metricGrid
+                        objectName: "metricGrid"
+                        readonly property int columnCount: pageState.metricColumns(page.width)
+                        readonly property real tileWidth:
+                            (page.contentWidth - (columnCount - 1) * spacing) / columnCount
                         Layout.fillWidth: true
-                        text: "Inventory items"
-                        textStyle: "titleLarge"
-                        font.weight: Font.Black
+                        columns: columnCount
+                        spacing: 10
+                        Repeater {
+                            model: pageState.metrics
+                            MetricCard {
+                                required property metricTile modelData
+                                objectName: "metric_" + modelData.label
+                                width: metricGrid.tileWidth
+                                height: width / pageState.metricAspect(page.width)
+                                iconName: modelData.icon
+                                label: modelData.label
+                                value: modelData.value
+                                accent: modelData.color
+                            }
+                        }
                     }
-                    AppText {
-                        objectName: "shownText"
-                        text: pageState.shownText
-                        color: page._t.onSurfaceVariant
+
+                    AppTextField {
+                        id: searchField
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        hint: "Search product, SKU, or barcode"
+                        leadingIcon: "search"
+                        text: pageState.searchText
+                        onTextEdited: pageState.searchText = text
+                        trailing: IconButton {
+                            objectName: "clearSearchButton"
+                            visible: searchField.text.length > 0
+                            iconName: "close"
+                            tooltip: "Clear search"
+                            onClicked: pageState.clearSearch()
+                        }
+                    }
+
+                    SegmentedButtons {
+                        objectName: "filterSegments"
+                        Layout.fillWidth: true
+                        segments: pageState.filterSegments
+                        currentIndex: pageState.filter
+                        onActivated: index => pageState.filter = index
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        AppText {
+                            Layout.fillWidth: true
+                            text: "Inventory items"
+                            textStyle: "titleLarge"
+                            font.weight: Font.Black
+                        }
+                        AppText {
+                            objectName: "shownText"
+                            text: pageState.shownText
+                            color: page._t.onSurfaceVariant
+                        }
                     }
                 }
             }
@@ -327,25 +325,40 @@ Item {
             }
         }
 
-        footer: Item {
-            width: list.width
-            height: list.count === 0 ? emptyInventory.implicitHeight : page.margin
-            EmptyInventory {
-                id: emptyInventory
-                objectName: "emptyInventory"
-                visible: list.count === 0
-                x: page.margin
-                width: page.contentWidth
+        Component {
+            id: listFooter
+            Item {
+                width: list.width
+                height: list.count === 0 ? emptyInventory.implicitHeight : page.margin
+                EmptyInventory {
+                    id: emptyInventory
+                    objectName: "emptyInventory"
+                    visible: list.count === 0
+                    x: page.margin
+                    width: page.contentWidth
+                }
             }
         }
     }
 
-    Loader {
+    BoundListParts { view: list; header: listHeader; footer: listFooter }
+
+    // The list keeps its items in place when the header grows (its first layout, a new width):
+    // while any of the header shows, keep all of it in view.
+    Connections {
+        target: list.headerItem
+        function onHeightChanged() {
+            if (list.contentY < list.originY + list.headerItem.height)
+                list.positionViewAtBeginning()
+        }
+    }
+
+    BoundLoader {
         active: pageState.adjustment !== null
         sourceComponent: StockAdjustmentDialog { dialogState: pageState.adjustment }
     }
 
-    Loader {
+    BoundLoader {
         active: pageState.productForm !== null
         sourceComponent: NewProductDialog { formState: pageState.productForm }
     }
