@@ -232,6 +232,8 @@ int main(int argc, char** argv) {
         runTask(db.transaction(cashsale::batch(id, number, lines, now)));
     });
     report("20-line checkout written (number and sale, durable)", write, rawWrite, "<= 10 ms");
+    const double reservation = medianMs(51, [&] { runTask(db.reserveReceiptNumber()); });
+    std::printf("    of which the receipt number's own transaction: %.2f ms\n", reservation);
 
     // 4. A scanned code looked up (no index on barcode or sku: a scan of the table), for a
     // barcode, a SKU and an unknown code; raw and app look-ups alternate.
