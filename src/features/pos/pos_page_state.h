@@ -154,7 +154,8 @@ public:
     // Records the cart as one cash sale under the till's next receipt number (outbox operation
     // and stock rows in one transaction), empties the cart, reloads the products, starts a
     // synchronisation without waiting and shows the saved message. A failing write leaves the
-    // database and the cart as they were and is thrown here.
+    // products, the outbox and the cart as they were (its receipt number is skipped) and is
+    // thrown here.
     QCoro::Task<void> checkoutAsync();
 
     // Grid geometry for a width inside the margins: (width / 232) rounded up columns (at least

@@ -185,9 +185,9 @@ private slots:
 
     // A write refused at the first statement (the database read-only) or part-way (a product row
     // refused after the operation and the first product were written): nothing of the sale is
-    // stored, the cart keeps its contents, and the next checkout goes through.
-    // The receipt number is reserved before the sale is written: a sale refused after that
-    // skips its number, and the next sale never gets it.
+    // stored, the cart keeps its contents, and the next checkout goes through. The receipt number
+    // is reserved before the sale is written: a sale refused after that skips its number, and the
+    // next sale never gets it.
     void failedCheckoutLeavesEverythingAsItWas_data() {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("undo");
