@@ -214,11 +214,14 @@ private slots:
         const QString file = scratch.filePath("export.csv");
         QCOMPARE(runServerCommand(withData(server, {"products", "export", file})).exitCode, 0);
         QStringList emptyShop{"--data", empty.path(), "--seed", "none"};
-        CommandRun import = runServerCommand(QStringList{"products", "import", file} + emptyShop);
-        QVERIFY2(import.exitCode == 0, qPrintable(import.err));
         QFile exported(file);
         QVERIFY(exported.open(QIODevice::ReadOnly));
-        const QString original = QString::fromUtf8(exported.readAll());
+        const QByteArray csv = exported.readAll();
+        const QString original = QString::fromUtf8(csv);
+        // "-": the file arrives on standard input.
+        CommandRun import =
+            runServerCommand(QStringList{"products", "import", "-"} + emptyShop, csv);
+        QVERIFY2(import.exitCode == 0, qPrintable(import.err));
         QVERIFY(original.contains("\"Ssabuuni, bar \"\"blue\"\"\",6001,1200.5,"));
         QCOMPARE(runServerCommand(QStringList{"products", "export"} + emptyShop).out, original);
         QVERIFY(runServerCommand(QStringList{"user", "list"} + emptyShop).out.count('\n') == 1);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -128,6 +129,7 @@ private slots:
     void restoreBringsTheBackupBack() {
         QVERIFY(!midPushBackup.isEmpty());
         const qint64 held = readBackup(midPushBackup, "BK-1", "BK-2").sales;
+        const std::int64_t tillCursor = lastCursor();
         QVERIFY(server.stop());
 
         const QString notABackup = scratch.filePath("notes.txt");
@@ -153,11 +155,37 @@ private slots:
         Reply product = api.get("/api/v1/products/" + firstProductId, token);
         QCOMPARE(product.status, 200);
         QCOMPARE(product.json["stock_quantity"].get<double>(), openingStock - held);
+
+        // A till that pulled the feed before the restore learns the restored stock from where it
+        // stopped, and what changes next is not hidden behind cursors it has already passed.
+        Reply pull = api.get("/api/v1/sync/pull?after=" + std::to_string(tillCursor), token);
+        std::optional<double> announced;
+        for (const Json& event : pull.json["events"])
+            if (event["payload"]["id"] == firstProductId)
+                announced = event["payload"]["stock_quantity"].get<double>();
+        QCOMPARE(announced, std::optional<double>(openingStock - held));
+        api.post("/api/v1/sync/push",
+                 {{"operations",
+                   Json::array({twoLineSale("after-restore", firstProductId, firstProductId)})}},
+                 token);
+        QVERIFY(lastCursor(tillCursor) > pull.json["next_cursor"].get<std::int64_t>());
     }
 
     void cleanupTestCase() { QVERIFY(server.stop()); }
 
 private:
+    // The cursor a till reaches by pulling the whole feed from `after`.
+    std::int64_t lastCursor(std::int64_t after = 0) {
+        HttpsApi api(server.port());
+        std::string token = api.login("viewer", "viewer123");
+        for (;;) {
+            Reply pull = api.get("/api/v1/sync/pull?after=" + std::to_string(after), token);
+            after = pull.json.value("next_cursor", after);
+            if (!pull.json.value("has_more", false))
+                return after;
+        }
+    }
+
     StandInServer server;
     QTemporaryDir scratch;
     QString midPushBackup;

@@ -8,16 +8,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace ostrel::server {
 namespace {
 
+// "-" is standard input, for a file the service's user cannot read itself.
 std::string readWholeFile(const std::string& path) {
+    std::ostringstream text;
+    if (path == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }

@@ -77,15 +77,4 @@ bool Storage::setRole(const std::string& username, const std::string& role) {
     });
 }
 
-void Storage::backupInto(const std::string& path) {
-    read([&](Connection& db) { db.backupInto(path); });
-}
-
-void Storage::restoreFrom(const std::string& path) {
-    // The backup API runs its own write transaction on the destination, so none of ours.
-    std::lock_guard lock(pool_.writeMutex());
-    auto db = pool_.acquire();
-    db->restoreFrom(path);
-}
-
 } // namespace ostrel::server
