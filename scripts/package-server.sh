@@ -40,6 +40,7 @@ printf 'Source: ostrel-server\n\nPackage: ostrel-server\nArchitecture: any\n' \
   >"$stage/debian/control"
 depends=$(cd "$stage" && dpkg-shlibdeps -O root/usr/bin/ostrel-server 2>/dev/null |
           sed -n 's/^shlibs:Depends=//p')
+[ -n "$depends" ] || { echo "dpkg-shlibdeps found no library dependencies (dpkg-dev missing?)" >&2; exit 1; }
 
 mkdir -p "$root/DEBIAN"
 cat >"$root/DEBIAN/control" <<CONTROL

@@ -279,11 +279,18 @@ private slots:
         QCOMPARE(again.out.trimmed(), selfSigned); // made once, then kept
         QCOMPARE((QFile::permissions(shop.filePath("tls/self-signed.key")) & 0x0077).toInt(), 0);
 
-        // Renewal as an ACME client does it: new files renamed over the old ones.
+        // A renewal half done (the new certificate beside the old key) is not loaded: the
+        // previous certificate stays in use. Then the key arrives and the pair is taken.
         QVERIFY(QFile::copy(shop.filePath("tls/self-signed.pem"), cert + ".next"));
+        QVERIFY(std::rename(qPrintable(cert + ".next"), qPrintable(cert)) == 0);
+        // The files are looked at when a connection arrives, at most once a second.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            presentedFingerprint(renewing.port()) == original &&
+                renewing.log().contains("still using the previous certificate"),
+            10000);
+        QCOMPARE(presentedFingerprint(renewing.port()), original);
         QVERIFY(QFile::copy(shop.filePath("tls/self-signed.key"), key + ".next"));
         QVERIFY(std::rename(qPrintable(key + ".next"), qPrintable(key)) == 0);
-        QVERIFY(std::rename(qPrintable(cert + ".next"), qPrintable(cert)) == 0);
         QTRY_COMPARE_WITH_TIMEOUT(presentedFingerprint(renewing.port()), selfSigned, 10000);
         HttpsApi api(renewing.port()); // trusts the test CA only: now refused
         QCOMPARE(api.get("/privacy-policy").status, 0);
