@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -295,6 +296,18 @@ private slots:
         HttpsApi api(renewing.port()); // trusts the test CA only: now refused
         QCOMPARE(api.get("/privacy-policy").status, 0);
         QVERIFY(renewing.log().contains("certificate reloaded"));
+    }
+
+    // Root working on the service's data folder would leave files the service cannot open.
+    void rootIsSentToTheFolderOwner() {
+        if (::geteuid() != 0)
+            QSKIP("needs root");
+        QTemporaryDir folder;
+        QVERIFY(::chown(qPrintable(folder.path()), 65534, 65534) == 0);
+        CommandRun run = runServerCommand({"user", "list", "--data", folder.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("run this command as"), qPrintable(run.err));
+        QVERIFY(QDir(folder.path()).isEmpty());
     }
 
     void cleanupTestCase() { QVERIFY(server.stop()); }

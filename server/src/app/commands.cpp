@@ -4,6 +4,7 @@
 #include "transport/self_signed.h"
 
 #include <cstdio>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +17,13 @@ void requireFolderOwner(const Options& options) {
     struct stat folder {};
     if (::stat(options.dataDir.c_str(), &folder) != 0 || folder.st_uid == ::geteuid())
         return;
-    if (::geteuid() == 0)
-        throw std::runtime_error("the data folder " + options.dataDir +
-                                 " belongs to another user; run this command as that user "
-                                 "(sudo -u USER ostrel-server ...)");
+    if (::geteuid() != 0)
+        return;
+    const passwd* owner = ::getpwuid(folder.st_uid);
+    std::string name = owner ? owner->pw_name : std::to_string(folder.st_uid);
+    throw std::runtime_error("the data folder " + options.dataDir + " belongs to " + name +
+                             "; run this command as " + name + " (sudo -u " + name +
+                             " ostrel-server ... or runuser -u " + name + " -- ostrel-server ...)");
 }
 
 int runFingerprintCommand(const std::vector<std::string>& words, const CommandLine& line) {
