@@ -5,10 +5,14 @@
 #include "server_command.h"
 #include "stand_in_server.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +35,54 @@ QString presentedFingerprint(int port) {
 bool writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) >= 0;
+}
+
+// Runs an administration command on a pseudo-terminal, typing each of `lines` after a prompt
+// appears; gives everything the terminal showed and the exit code.
+std::pair<QByteArray, int> runOnTerminal(const QStringList& arguments,
+                                         const QList<QByteArray>& lines) {
+    QByteArray program = StandInServer::serverBinary().toLocal8Bit();
+    QList<QByteArray> words{program};
+    for (const QString& argument : arguments)
+        words << argument.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int terminal = -1;
+    pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    QByteArray shown;
+    auto readFor = [&](int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            char buffer[512];
+            ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            shown.append(buffer, got);
+        }
+    };
+    for (const QByteArray& line : lines) {
+        qsizetype prompts = shown.count(':');
+        QDeadlineTimer deadline(10000);
+        while (shown.count(':') == prompts && !deadline.hasExpired())
+            readFor(100);
+        ::write(terminal, line.constData(), static_cast<size_t>(line.size()));
+        ::write(terminal, "\n", 1);
+    }
+    readFor(3000);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 } // namespace
@@ -109,6 +161,24 @@ private slots:
         QCOMPARE(api.get("/api/v1/users/me", annaToken).status, tokenStatus);
         QCOMPARE(api.patch("/api/v1/documents/2/status", {{"status", "issued"}}, annaToken).status,
                  statusChange);
+    }
+
+    // On a terminal the password is asked twice and never shown; two typings that differ
+    // change nothing.
+    void passwordTypedOnATerminal() {
+        auto [shown, code] =
+            runOnTerminal(withData(server, {"user", "add", "tess", "--role", "viewer"}),
+                          {"typed secret", "typed secret"});
+        QVERIFY2(code == 0, shown.constData());
+        QVERIFY2(!shown.contains("typed secret"), shown.constData());
+        HttpsApi api(server.port());
+        QVERIFY(!api.login("tess", "typed secret").empty());
+
+        auto [mismatch, refused] =
+            runOnTerminal(withData(server, {"user", "passwd", "tess"}), {"new one", "another"});
+        QCOMPARE(refused, 1);
+        QVERIFY2(mismatch.contains("differ"), mismatch.constData());
+        QVERIFY(!api.login("tess", "typed secret").empty());
     }
 
     void userListShowsRolesAndStates() {
