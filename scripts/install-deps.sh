@@ -27,6 +27,8 @@ packages=(
   curl procps
   # packaging: the .deb check, the Windows build path (cross compiler, wine, signing, installer)
   desktop-file-utils g++-mingw-w64-x86-64 wine64 osslsigncode nsis
+  # the server's .deb: library dependencies (dpkg-shlibdeps), checking its unit (systemd-analyze)
+  dpkg-dev systemd
   # headless browser printing the printable document page to PDF in the server tests
   chromium poppler-utils
   # receipt printing: serial ports, QR pictures; pseudo-terminal pairs for the serial tests

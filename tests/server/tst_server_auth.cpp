@@ -304,7 +304,10 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QString usage = QString::fromUtf8(process.readAllStandardOutput());
         QVERIFY2(usage.startsWith("usage: ostrel-server"), qPrintable(usage));
-        QVERIFY(usage.contains("--public-url"));
+        for (const char* documented :
+             {"--public-url", "--config", "--self-signed", "user add NAME", "products import",
+              "backup FILE", "restore FILE", "fingerprint", "self-signed (yes/no)"})
+            QVERIFY2(usage.contains(documented), documented);
         QVERIFY(process.readAllStandardError().isEmpty());
     }
 

@@ -1,7 +1,9 @@
 #include "app/serve.h"
 
+#include "app/certificate_setup.h"
 #include "app/shop_app.h"
 #include "transport/http_server.h"
+#include "transport/self_signed.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +39,10 @@ int serve(const Options& options) {
     ::umask(077);
     raiseOpenFileLimit();
     ShopApp app(options);
+    CertificateFiles certificate = certificateFiles(options);
+    // Owners of a self-signed certificate compare this with what each till shows them.
+    std::fprintf(stderr, "certificate SHA-256 fingerprint %s\n",
+                 certificateFingerprint(certificate.certFile).c_str());
 
     // Signals are taken by one thread with sigwait, so stopping happens outside a handler.
     sigset_t stopSignals;
@@ -50,7 +56,7 @@ int serve(const Options& options) {
     limits.workers = options.threads;
     limits.maxConnectionsPerAddress = options.connectionsPerAddress;
     HttpServer server(
-        options.certFile, options.keyFile, limits,
+        certificate.certFile, certificate.keyFile, limits,
         [&app](const Request& request, Response& response) { app.handle(request, response); },
         [&app](const Request& request) { return app.needsSignInLane(request); });
     int port = server.bind(options.listenHost, options.port);

@@ -62,7 +62,8 @@ void Authentication::login(Exchange& exchange) const {
     auto credentials = context_.storage.credentialsFor(name);
     bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password,
                                 verdict.standing);
-    if (!credentials || !valid) {
+    // A disabled account is refused like a wrong password, after the same check.
+    if (!credentials || !valid || credentials->user.disabled) {
         throttle_.recordFailure(address, name, SignInThrottle::Clock::now());
         throw HttpError(401, "wrong user name or password");
     }
@@ -96,11 +97,12 @@ std::optional<User> Authentication::authenticate(const Request& request) const {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    // The account is read afresh, so a removed account or a changed role takes effect at once;
-    // its name must match too, so a token never passes to another account under the same id.
+    // The account is read afresh, so a removed or disabled account or a changed role takes
+    // effect at once; its name must match too, so a token never passes to another account under
+    // the same id.
     auto user = context_.storage.userById(id);
     auto username = payload->find("username");
-    if (!user || username == payload->end() || !username->is_string() ||
+    if (!user || user->disabled || username == payload->end() || !username->is_string() ||
         username->get_ref<const std::string&>() != user->username)
         return std::nullopt;
     return user;

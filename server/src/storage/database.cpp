@@ -155,6 +155,53 @@ int Connection::changes() const {
     return sqlite3_changes(db_);
 }
 
+namespace {
+
+// Copies every page of `from` into `to` in one step.
+void copyPages(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        fail(to, sqlite3_errcode(to));
+    int stepped = sqlite3_backup_step(backup, -1);
+    int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        throw DatabaseError(std::string("backup failed: ") + sqlite3_errstr(stepped), stepped);
+    check(to, finished);
+}
+
+// A plain connection to another database file, closed when it goes.
+struct OtherFile {
+    sqlite3* db = nullptr;
+    OtherFile(const std::string& path, int flags) {
+        int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+        if (code != SQLITE_OK) {
+            std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+            sqlite3_close(db);
+            throw DatabaseError("cannot open " + path + ": " + message, code);
+        }
+        sqlite3_busy_timeout(db, 10000);
+    }
+    ~OtherFile() { sqlite3_close(db); }
+    OtherFile(const OtherFile&) = delete;
+    OtherFile& operator=(const OtherFile&) = delete;
+};
+
+} // namespace
+
+void Connection::backupInto(const std::string& path) {
+    OtherFile target(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    copyPages(db_, target.db);
+    // A backup is one self-contained file, without a write-ahead log beside it.
+    char* message = nullptr;
+    sqlite3_exec(target.db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &message);
+    sqlite3_free(message);
+}
+
+void Connection::restoreFrom(const std::string& path) {
+    OtherFile source(path, SQLITE_OPEN_READONLY);
+    copyPages(source.db, db_);
+}
+
 ConnectionPool::~ConnectionPool() {
     for (Connection* connection : idle_)
         delete connection;

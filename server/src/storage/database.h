@@ -85,6 +85,13 @@ public:
     std::int64_t lastInsertId() const;
     int changes() const;
 
+    // Copies the whole database into the file at `path` (replaced) with SQLite's online backup:
+    // one read transaction, so the copy is a consistent snapshot while writers go on.
+    void backupInto(const std::string& path);
+    // Replaces this database's content with that of the database file at `path`, in one write
+    // transaction.
+    void restoreFrom(const std::string& path);
+
 private:
     struct Cached {
         sqlite3_stmt* stmt = nullptr;

@@ -15,7 +15,8 @@ CREATE TABLE users (
     username TEXT NOT NULL UNIQUE,
     full_name TEXT,
     role TEXT NOT NULL CHECK (role IN ('administrator', 'cashier', 'viewer')),
-    password_hash TEXT NOT NULL
+    password_hash TEXT NOT NULL,
+    disabled INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE products (
     id TEXT PRIMARY KEY,
@@ -121,6 +122,21 @@ CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 }
 
 void Storage::upgradeSchema() {
+    rebuildUsersWithUniqueIds();
+    auto db = pool_.acquire();
+    bool hasDisabled = false;
+    {
+        auto columns = db->prepare("SELECT name FROM pragma_table_info('users')");
+        while (columns.next())
+            hasDisabled = hasDisabled || columns.text(0) == "disabled";
+    }
+    if (!hasDisabled) {
+        std::lock_guard lock(pool_.writeMutex());
+        db->exec("ALTER TABLE users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
+    }
+}
+
+void Storage::rebuildUsersWithUniqueIds() {
     auto db = pool_.acquire();
     {
         auto query =

@@ -37,12 +37,22 @@ public:
     std::optional<Credentials> credentialsFor(const std::string& username);
     std::optional<User> userById(std::int64_t id);
     std::int64_t addUser(const User& user, const std::string& passwordHash);
+    std::vector<User> users();
+    // Each false when there is no account of that name.
+    bool setPasswordHash(const std::string& username, const std::string& passwordHash);
+    bool setDisabled(const std::string& username, bool disabled);
+    bool setRole(const std::string& username, const std::string& role);
 
     // Products. Every change appends a "product" event with the whole record to the feed.
     // Nothing is returned when the SKU is already in use.
     std::optional<Json> createProduct(const NewProduct& product);
     // Creates many products in one transaction (seeding, synthetic catalogues).
     void createProducts(const std::vector<NewProduct>& products);
+    // Creates all of them in one transaction, or none: gives the positions of the products
+    // whose SKU is already in use, and then nothing is written.
+    std::vector<std::size_t> importProducts(const std::vector<NewProduct>& products);
+    // Every product, by SKU.
+    Json allProducts();
     std::optional<Json> productById(const std::string& id);
     std::optional<Json> productBySku(const std::string& sku);
     std::int64_t productCount(const std::string& skuPrefix = "");
@@ -75,7 +85,15 @@ public:
     // False when there is no such document.
     bool setDocumentStatus(std::int64_t id, const std::string& status);
 
+    // A consistent copy of the whole database into `path`, while other threads and processes
+    // go on writing.
+    void backupInto(const std::string& path);
+    // Replaces everything with the content of the database file at `path`.
+    void restoreFrom(const std::string& path);
+
 private:
+    void rebuildUsersWithUniqueIds();
+
     template <class Work> auto write(Work&& work) {
         std::lock_guard lock(pool_.writeMutex());
         auto db = pool_.acquire();

@@ -82,6 +82,30 @@ void Storage::createProducts(const std::vector<NewProduct>& products) {
     });
 }
 
+std::vector<std::size_t> Storage::importProducts(const std::vector<NewProduct>& products) {
+    return write([&](Connection& db) {
+        std::vector<std::size_t> taken;
+        for (std::size_t i = 0; i < products.size(); ++i)
+            if (skuTaken(db, products[i].sku))
+                taken.push_back(i);
+        if (taken.empty())
+            for (const NewProduct& product : products)
+                insertProduct(db, product);
+        return taken;
+    });
+}
+
+Json Storage::allProducts() {
+    return read([&](Connection& db) {
+        auto query = db.prepare(std::string("SELECT ") + rows::productColumns +
+                                " FROM products ORDER BY sku");
+        Json found = Json::array();
+        while (query.next())
+            found.push_back(rows::product(query));
+        return found;
+    });
+}
+
 std::optional<Json> Storage::productById(const std::string& id) {
     return read([&](Connection& db) { return rows::loadProduct(db, id); });
 }

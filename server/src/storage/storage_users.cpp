@@ -3,10 +3,10 @@
 namespace ostrel::server {
 namespace {
 
-constexpr const char* userColumns = "id, username, full_name, role";
+constexpr const char* userColumns = "id, username, full_name, role, disabled";
 
 User readUser(const Statement& row) {
-    return User{row.integer(0), row.text(1), row.optionalText(2), row.text(3)};
+    return User{row.integer(0), row.text(1), row.optionalText(2), row.text(3), row.integer(4) != 0};
 }
 
 } // namespace
@@ -18,7 +18,7 @@ std::optional<Storage::Credentials> Storage::credentialsFor(const std::string& u
         query.with(username);
         if (!query.next())
             return std::nullopt;
-        return Credentials{readUser(query), query.text(4)};
+        return Credentials{readUser(query), query.text(5)};
     });
 }
 
@@ -39,6 +39,41 @@ std::int64_t Storage::addUser(const User& user, const std::string& passwordHash)
             .with(user.username, user.fullName, user.role, passwordHash)
             .run();
         return db.lastInsertId();
+    });
+}
+
+std::vector<User> Storage::users() {
+    return read([&](Connection& db) {
+        auto query = db.prepare(std::string("SELECT ") + userColumns + " FROM users ORDER BY id");
+        std::vector<User> found;
+        while (query.next())
+            found.push_back(readUser(query));
+        return found;
+    });
+}
+
+bool Storage::setPasswordHash(const std::string& username, const std::string& passwordHash) {
+    return write([&](Connection& db) {
+        db.prepare("UPDATE users SET password_hash = ? WHERE username = ?")
+            .with(passwordHash, username)
+            .run();
+        return db.changes() > 0;
+    });
+}
+
+bool Storage::setDisabled(const std::string& username, bool disabled) {
+    return write([&](Connection& db) {
+        db.prepare("UPDATE users SET disabled = ? WHERE username = ?")
+            .with(disabled ? 1 : 0, username)
+            .run();
+        return db.changes() > 0;
+    });
+}
+
+bool Storage::setRole(const std::string& username, const std::string& role) {
+    return write([&](Connection& db) {
+        db.prepare("UPDATE users SET role = ? WHERE username = ?").with(role, username).run();
+        return db.changes() > 0;
     });
 }
 

@@ -11,8 +11,13 @@ struct User {
     std::int64_t id = 0;
     std::string username;
     std::optional<std::string> fullName;
-    std::string role; // "administrator", "cashier" or "viewer"
+    std::string role;      // "administrator", "cashier" or "viewer"
+    bool disabled = false; // may not sign in; its tokens are refused
 };
+
+inline bool isKnownRole(const std::string& role) {
+    return role == "administrator" || role == "cashier" || role == "viewer";
+}
 
 // What each role may do with business documents. Sales, stock and products are open to every
 // signed-in account.

@@ -5,6 +5,7 @@
 #include "transport/file_descriptor.h"
 #include "transport/task_queue.h"
 #include "transport/tls.h"
+#include "transport/tls_reloader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,7 +47,7 @@ struct HttpServer::Impl {
     Impl(const std::string& certFile, const std::string& keyFile, ServerLimits limits,
          RequestHandler handler, LanePredicate slowLane)
         : limits(limits), handler(std::move(handler)), slowLane(std::move(slowLane)),
-          tls(makeServerTlsContext(certFile, keyFile)), epoll(epoll_create1(EPOLL_CLOEXEC)),
+          tls(certFile, keyFile), epoll(epoll_create1(EPOLL_CLOEXEC)),
           wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         if (!epoll.valid() || !wake.valid())
             throw std::runtime_error("cannot create the event loop");
@@ -209,7 +210,7 @@ struct HttpServer::Impl {
                 continue;
             int yes = 1;
             setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            TlsSession session = makeServerTlsSession(tls.get(), socket.get());
+            TlsSession session = makeServerTlsSession(tls.current(), socket.get());
             if (!session)
                 continue;
             std::uint64_t id = nextId++;
@@ -314,7 +315,7 @@ struct HttpServer::Impl {
     ServerLimits limits;
     RequestHandler handler;
     LanePredicate slowLane;
-    TlsContext tls;
+    TlsReloader tls;
     FileDescriptor epoll;
     FileDescriptor wake;
     FileDescriptor listener;
