@@ -140,7 +140,11 @@ private slots:
 
         sellSugarAndTea(f);
         QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
-        // The next sale is rung up while the printer is still failing.
+        // The checkout did not wait for the printer: one that never reads is still being waited
+        // for (its time-out is 700 ms), and the next sale is rung up meanwhile.
+        if (printerState == State::NeverReads) {
+            QCOMPARE(finished.count(), 0);
+        }
         QVERIFY(!f.state.checkingOut());
         QCOMPARE(f.tap("sugar"), 1);
         QVERIFY(f.state.canCheckout());
