@@ -86,10 +86,11 @@ private slots:
             found << QString::fromStdString(o["type"].get<std::string>() + " " +
                                             o["name"].get<std::string>());
         }
-        // Only the primary keys' own indexes besides the three tables.
-        QCOMPARE(found, QStringList({"table products", "index sqlite_autoindex_products_1",
-                                     "table outbox", "index sqlite_autoindex_outbox_1",
-                                     "table settings", "index sqlite_autoindex_settings_1"}));
+        // Only the primary keys' own indexes besides the three tables, then the till's journal.
+        QCOMPARE(found,
+                 QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
+                              "index sqlite_autoindex_outbox_1", "table settings",
+                              "index sqlite_autoindex_settings_1", "table drawer_journal"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
@@ -100,6 +101,16 @@ private slots:
         runTask(m_db->setSetting("sync_cursor", "41"));
         m_db = std::make_unique<LocalDatabase>(m_dir->path());
         QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("41"));
+    }
+
+    // A file made before the journal existed gains it when opened; its data and version stay.
+    void olderFileGainsTheDrawerJournal() {
+        runTask(m_db->setSetting("sync_cursor", "7"));
+        rawQuery(*m_db, "DROP TABLE drawer_journal");
+        m_db = std::make_unique<LocalDatabase>(m_dir->path());
+        QCOMPARE(rawQuery(*m_db, "SELECT COUNT(*) AS n FROM drawer_journal").front()["n"], 0);
+        QCOMPARE(rawQuery(*m_db, "PRAGMA user_version").front()["user_version"], 1);
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("7"));
     }
 
     void search_data() {
