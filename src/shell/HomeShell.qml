@@ -162,6 +162,14 @@ Item {
     }
 
     Loader {
+        active: shellState.printerSettingsOpen
+        sourceComponent: PrinterSettingsPage {
+            Component.onCompleted: open()
+            onCloseRequested: shellState.printerSettingsOpen = false
+        }
+    }
+
+    Loader {
         active: shellState.pending.isOpen
         sourceComponent: PendingOperationsSheet { pendingState: shellState.pending }
     }

@@ -33,9 +33,10 @@ struct MenuEntry {
     const char* icon;
     const char* label;
 };
-// In menu order: the two newest entries sit above the four that came first, which keep their order.
+// In menu order: the newer entries sit above the four that came first, which keep their order.
 constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
+    {"printer", "print", "Printer and receipt"},
     {"shortcuts", "keyboard", "Keyboard shortcuts"},
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
@@ -215,6 +216,8 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
             m_shortcutsOpen = true;
             emit shortcutsOpenChanged();
         }
+    } else if (value == QLatin1String("printer")) {
+        setPrinterSettingsOpen(true);
     } else if (value == QLatin1String("tour")) {
         fireAndForget(showTourIfNeeded(true));
     } else if (value == QLatin1String("privacy") || value == QLatin1String("delete_account")) {
@@ -224,6 +227,13 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
         fireAndForget(openLegalLink(this, legalPageUrl(config, page), m_opener));
     } else if (value == QLatin1String("logout")) {
         signOut();
+    }
+}
+
+void HomeShellState::setPrinterSettingsOpen(bool open) {
+    if (open != m_printerSettingsOpen) {
+        m_printerSettingsOpen = open;
+        emit printerSettingsOpenChanged();
     }
 }
 

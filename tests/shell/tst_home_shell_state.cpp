@@ -193,7 +193,8 @@ private slots:
             entries << entry.value + QLatin1Char('|') + entry.label;
         }
         QCOMPARE(entries,
-                 (QStringList{"pending|Waiting to sync", "shortcuts|Keyboard shortcuts",
+                 (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
+                              "shortcuts|Keyboard shortcuts",
                               "tour|Take app tour", "privacy|Privacy policy",
                               "delete_account|Delete account and data", "logout|Sign out"}));
 

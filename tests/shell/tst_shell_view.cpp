@@ -249,7 +249,7 @@ private slots:
                            item->property("detail").toString();
         }
         QCOMPARE(entries,
-                 QStringList({"Waiting to sync|0", "Keyboard shortcuts|", "Take app tour|",
+                 QStringList({"Waiting to sync|0", "Printer and receipt|", "Keyboard shortcuts|", "Take app tour|",
                               "Privacy policy|", "Delete account and data|", "Sign out|"}));
         auto* entry = root.find<QQuickItem>("menu_shortcuts");
         QTest::mouseClick(

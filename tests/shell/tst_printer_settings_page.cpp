@@ -1,0 +1,104 @@
+// The "Printer and receipt" page in the real shell, rendered offscreen: opened from the menu, its
+// preview following the paper chosen and the shop's lines as typed, and a bad address keeping the
+// page open with the error under the field.
+#include "app_root.h"
+#include "features/printer/printer_settings_state.h"
+#include "run_task.h"
+#include "shell/home_shell_state.h"
+#include "stand_in_server.h"
+#include "test_env.h"
+#include "ui_test_support.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QtTest>
+
+namespace {
+
+// A sign-in saved by an earlier run with the tour seen: the root opens the shell at Home.
+void signedInBefore(TestEnv& env, const StandInServer& server) {
+    env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
+    ApiClient probe(env.tokens, env.preferences, server.config());
+    runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
+}
+
+void click(QQuickWindow* window, QQuickItem* item) {
+    QVERIFY(item);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
+}
+
+// What a choice in a drop-down field does (its menu reports the index).
+void choose(QObject* dropdown, int index) {
+    QVERIFY(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, index)));
+}
+
+} // namespace
+
+class TestPrinterSettingsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    void openedFromTheMenuWithALivePreview() {
+        StandInServer server;
+        QVERIFY(server.start());
+        TestEnv env;
+        signedInBefore(env, server);
+        AppRoot root(env, server.config());
+        QTRY_VERIFY(root.find<HomeShellState>());
+        QQuickWindow* window = root.window();
+
+        click(window, root.find<QQuickItem>("menuButton"));
+        QTRY_VERIFY(root.popupOpen("shellMenu"));
+        auto* entry = root.find<QQuickItem>("menu_printer");
+        QCOMPARE(entry->property("text").toString(), QStringLiteral("Printer and receipt"));
+        click(window, entry);
+        QTRY_VERIFY(root.popupOpen("printerSettingsPage"));
+        auto* state = root.find<PrinterSettingsState>("printerSettingsState");
+        auto* preview = root.find<QQuickItem>("receiptPreview");
+        QVERIFY(state && preview);
+        QTRY_VERIFY(preview->width() > 0 && shown(preview));
+
+        // The paper: the preview's lines hold its columns, 80 mm paper drawn wider than 58 mm.
+        choose(root.find("paperField"), int(PrinterSettingsState::Paper::Paper58mm));
+        QCOMPARE(preview->property("columns").toInt(), 32);
+        const qreal narrow = preview->width();
+        choose(root.find("paperField"), int(PrinterSettingsState::Paper::Paper80mm));
+        QCOMPARE(preview->property("columns").toInt(), 48);
+        QTRY_VERIFY(preview->width() > narrow * 1.3);
+        QCOMPARE(root.find("paperField")->property("currentText").toString(),
+                 QStringLiteral("80 mm, 48 columns"));
+        QCOMPARE(root.find("previewCaption")->property("text").toString(),
+                 QStringLiteral("Preview · 80 mm paper, 48 characters a line"));
+
+        // The shop's name as typed is on the paper at once.
+        const QImage before = preview->property("image").value<QImage>();
+        auto* shopName = root.find<QQuickItem>("shopNameField");
+        click(window, shopName);
+        QTest::keyClicks(window, QStringLiteral("Corner Shop"));
+        QCOMPARE(state->shopName(), QStringLiteral("Corner Shop"));
+        QVERIFY(preview->property("image").value<QImage>() != before);
+
+        // A network printer at a port that cannot be: "Save" keeps the page open, says why under
+        // the field and keeps what was typed.
+        choose(root.find("connectionKindField"), int(PrinterSettingsState::Kind::Network));
+        auto* address = root.find<QQuickItem>("addressField");
+        QTRY_VERIFY(shown(address));
+        click(window, address);
+        QTest::keyClicks(window, QStringLiteral("192.168.1.50:70000"));
+        click(window, root.find<QQuickItem>("actionButton"));
+        QTest::qWait(200);
+        QVERIFY(root.popupOpen("printerSettingsPage"));
+        QVERIFY(address->property("errorText").toString().contains(
+            QStringLiteral("a port from 1 to 65535")));
+        QCOMPARE(address->property("text").toString(), QStringLiteral("192.168.1.50:70000"));
+        QCOMPARE(state->shopName(), QStringLiteral("Corner Shop"));
+
+        // Escape closes it; the shell's menu opens it again.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!root.find<HomeShellState>()->printerSettingsOpen());
+    }
+};
+
+QTEST_MAIN(TestPrinterSettingsPage)
+#include "tst_printer_settings_page.moc"
