@@ -112,8 +112,8 @@ public:
     // The sync status button.
     Q_INVOKABLE void syncNow();
     QCoro::Task<void> syncNowAsync();
-    // A menu entry by its value: "pending", "printer", "shortcuts", "tour", "privacy", "delete_account" or
-    // "logout".
+    // A menu entry by its value: "pending", "printer", "shortcuts", "tour", "privacy",
+    // "delete_account" or "logout".
     Q_INVOKABLE void chooseMenuEntry(const QString& value);
     // Removes the stored token; the client announces the sign-out and the root returns to
     // sign-in, also on a store failure (then with a message).

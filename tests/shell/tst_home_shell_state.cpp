@@ -194,9 +194,9 @@ private slots:
         }
         QCOMPARE(entries,
                  (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
-                              "shortcuts|Keyboard shortcuts",
-                              "tour|Take app tour", "privacy|Privacy policy",
-                              "delete_account|Delete account and data", "logout|Sign out"}));
+                              "shortcuts|Keyboard shortcuts", "tour|Take app tour",
+                              "privacy|Privacy policy", "delete_account|Delete account and data",
+                              "logout|Sign out"}));
 
         // The shortcuts dialog lists the counter's keys and the areas' by their labels.
         QStringList shortcuts;

@@ -27,6 +27,13 @@ void click(QQuickWindow* window, QQuickItem* item) {
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
 }
 
+// Types into the focused item, one key at a time.
+void type(QQuickWindow* window, const char* text) {
+    for (const char* key = text; *key; ++key) {
+        QTest::keyClick(window, *key);
+    }
+}
+
 // What a choice in a drop-down field does (its menu reports the index).
 void choose(QObject* dropdown, int index) {
     QVERIFY(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, index)));
@@ -62,20 +69,22 @@ private slots:
         // The paper: the preview's lines hold its columns, 80 mm paper drawn wider than 58 mm.
         choose(root.find("paperField"), int(PrinterSettingsState::Paper::Paper58mm));
         QCOMPARE(preview->property("columns").toInt(), 32);
+        QTRY_COMPARE(preview->width(), preview->implicitWidth());
         const qreal narrow = preview->width();
         choose(root.find("paperField"), int(PrinterSettingsState::Paper::Paper80mm));
         QCOMPARE(preview->property("columns").toInt(), 48);
-        QTRY_VERIFY(preview->width() > narrow * 1.3);
+        QTRY_COMPARE(preview->width(), preview->implicitWidth());
+        QCOMPARE(preview->width(), std::round(narrow * 80 / 58));
         QCOMPARE(root.find("paperField")->property("currentText").toString(),
                  QStringLiteral("80 mm, 48 columns"));
         QCOMPARE(root.find("previewCaption")->property("text").toString(),
-                 QStringLiteral("Preview · 80 mm paper, 48 characters a line"));
+                 QStringLiteral("Preview · 80 mm paper, 48 characters"));
 
         // The shop's name as typed is on the paper at once.
         const QImage before = preview->property("image").value<QImage>();
         auto* shopName = root.find<QQuickItem>("shopNameField");
         click(window, shopName);
-        QTest::keyClicks(window, QStringLiteral("Corner Shop"));
+        type(window, "Corner Shop");
         QCOMPARE(state->shopName(), QStringLiteral("Corner Shop"));
         QVERIFY(preview->property("image").value<QImage>() != before);
 
@@ -85,12 +94,13 @@ private slots:
         auto* address = root.find<QQuickItem>("addressField");
         QTRY_VERIFY(shown(address));
         click(window, address);
-        QTest::keyClicks(window, QStringLiteral("192.168.1.50:70000"));
+        type(window, "192.168.1.50:70000");
         click(window, root.find<QQuickItem>("actionButton"));
         QTest::qWait(200);
         QVERIFY(root.popupOpen("printerSettingsPage"));
-        QVERIFY(address->property("errorText").toString().contains(
-            QStringLiteral("a port from 1 to 65535")));
+        QVERIFY(address->property("errorText")
+                    .toString()
+                    .contains(QStringLiteral("a port from 1 to 65535")));
         QCOMPARE(address->property("text").toString(), QStringLiteral("192.168.1.50:70000"));
         QCOMPARE(state->shopName(), QStringLiteral("Corner Shop"));
 

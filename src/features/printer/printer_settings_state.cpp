@@ -22,9 +22,9 @@ struct PaperText {
 };
 // By Paper.
 constexpr PaperText paperTexts[] = {
-    {"58 mm", "58 mm paper, 32 characters a line"},
-    {"80 mm, 42 columns", "80 mm paper, 42 characters a line"},
-    {"80 mm, 48 columns", "80 mm paper, 48 characters a line"},
+    {"58 mm", "58 mm paper, 32 characters"},
+    {"80 mm, 42 columns", "80 mm paper, 42 characters"},
+    {"80 mm, 48 columns", "80 mm paper, 48 characters"},
 };
 
 bool isRaw(Kind kind) {
@@ -37,8 +37,8 @@ QString pdfFolder(const QString& address) {
 }
 
 QString pdfPath(const QString& address, const QString& jobName) {
-    return QDir(pdfFolder(address)).filePath(QStringLiteral("receipt-") + jobName +
-                                             QStringLiteral(".pdf"));
+    return QDir(pdfFolder(address))
+        .filePath(QStringLiteral("receipt-") + jobName + QStringLiteral(".pdf"));
 }
 
 std::unique_ptr<PrinterConnection> connectionFor(const PrinterSettingsState::Fields& fields,
@@ -111,8 +111,7 @@ QStringList PrinterSettingsState::connectionKinds() const {
     return labels;
 }
 
-template <typename T>
-void PrinterSettingsState::change(T& field, const T& value, bool redraw) {
+template <typename T> void PrinterSettingsState::change(T& field, const T& value, bool redraw) {
     if (field == value) {
         return;
     }
@@ -246,8 +245,8 @@ void PrinterSettingsState::finishTestPage(const PrintOutcome& outcome, const QSt
     if (!outcome.printed) {
         m_testPageMessage = QStringLiteral("The test page was not printed. ") + outcome.error;
     } else if (!pdfFile.isEmpty()) {
-        m_testPageMessage = QStringLiteral("The test page was saved as %1.")
-                                .arg(QDir::toNativeSeparators(pdfFile));
+        m_testPageMessage =
+            QStringLiteral("The test page was saved as %1.").arg(QDir::toNativeSeparators(pdfFile));
     } else {
         m_testPageMessage = QStringLiteral("The test page was printed.");
     }

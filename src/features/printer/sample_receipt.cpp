@@ -20,8 +20,8 @@ QStringList nonBlankLines(const QString& text) {
 }
 
 void header(Document& document, const ReceiptShopLines& shop) {
-    const QString name = shop.name.trimmed().isEmpty() ? QStringLiteral("Your shop's name")
-                                                       : shop.name.trimmed();
+    const QString name =
+        shop.name.trimmed().isEmpty() ? QStringLiteral("Your shop's name") : shop.name.trimmed();
     document.text(name, Align::Center, Style{true, 1, 2});
     for (const QString& line : nonBlankLines(shop.address)) {
         document.text(line, Align::Center);

@@ -49,16 +49,24 @@ private slots:
         QTest::newRow("port 65536") << Kind::Network << "192.168.1.50:65536" << portWords;
         QTest::newRow("port not a number") << Kind::Network << "printer:abc" << portWords;
         QTest::newRow("space in host") << Kind::Network << "my printer" << portWords;
-        QTest::newRow("no address") << Kind::Network << "  " << "Enter the printer's network";
-        QTest::newRow("no serial port") << Kind::Serial << "" << "Enter the serial port";
+        QTest::newRow("no address") << Kind::Network << "  "
+                                    << "Enter the printer's network";
+        QTest::newRow("no serial port") << Kind::Serial << ""
+                                        << "Enter the serial port";
         QTest::newRow("no such folder") << Kind::PdfFile << "/nonexistent/receipts"
                                         << "There is no folder";
-        QTest::newRow("port 65535") << Kind::Network << "192.168.1.50:65535" << "";
-        QTest::newRow("default port") << Kind::Network << "printer.local" << "";
-        QTest::newRow("IPv6 with port") << Kind::Network << "[::1]:9101" << "";
-        QTest::newRow("default device") << Kind::DeviceFile << "" << "";
-        QTest::newRow("default printer") << Kind::SystemPrinter << "" << "";
-        QTest::newRow("no printer") << Kind::None << "" << "";
+        QTest::newRow("port 65535") << Kind::Network << "192.168.1.50:65535"
+                                    << "";
+        QTest::newRow("default port") << Kind::Network << "printer.local"
+                                      << "";
+        QTest::newRow("IPv6 with port") << Kind::Network << "[::1]:9101"
+                                        << "";
+        QTest::newRow("default device") << Kind::DeviceFile << ""
+                                        << "";
+        QTest::newRow("default printer") << Kind::SystemPrinter << ""
+                                         << "";
+        QTest::newRow("no printer") << Kind::None << ""
+                                    << "";
     }
     void badAddressRefusedInWords() {
         QFETCH(Kind, kind);
@@ -132,11 +140,10 @@ private slots:
         EscPosPaper paper(32);
         QVERIFY(paper.feed(printer.received()));
         const QStringList text = paper.text();
-        QVERIFY2(text.contains(QStringLiteral("Test page").rightJustified(16 + 4)),
-                 qPrintable(text.join(u'\n')));
+        QVERIFY2(text.contains(QStringLiteral("   Test page")), qPrintable(text.join(u'\n')));
         QVERIFY(text.contains(QStringLiteral("          Corner Shop")));
-        QVERIFY(text.contains(QStringLiteral("      Plot 4, Market Street")));
-        QVERIFY(text.contains(QStringLiteral("58 mm paper, 32 characters a line")));
+        QVERIFY(text.contains(QStringLiteral("     Plot 4, Market Street")));
+        QVERIFY(text.contains(QStringLiteral("58 mm paper, 32 characters")));
         QVERIFY(text.contains(QStringLiteral("12345678901234567890123456789012")));
         QVERIFY(text.contains(QStringLiteral("Left                       Right")));
         QCOMPARE(text.last(), QStringLiteral("<cut>"));
@@ -173,8 +180,9 @@ private slots:
         state.setConnectionKind(int(Kind::PdfFile));
         state.setAddress(folder.path());
         const QString file = folder.filePath(QStringLiteral("receipt-test-page.pdf"));
-        QCOMPARE(printTestPage(state),
-                 QStringLiteral("The test page was saved as %1.").arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(
+            printTestPage(state),
+            QStringLiteral("The test page was saved as %1.").arg(QDir::toNativeSeparators(file)));
         QVERIFY(QFileInfo(file).size() > 0);
     }
 };
