@@ -30,6 +30,7 @@ std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     areas.push_back(stockShots());
     areas.push_back(documentsShots());
     areas.push_back(pendingShots());
+    areas.push_back(printerShots());
     return areas;
 }
 

@@ -65,14 +65,17 @@ private slots:
         auto* preview = root.find<QQuickItem>("receiptPreview");
         QVERIFY(state && preview);
         QTRY_VERIFY(preview->width() > 0 && shown(preview));
+        const auto columnsShown = [preview] {
+            return qvariant_cast<ReceiptPicture*>(preview->property("picture"))->columns();
+        };
 
         // The paper: the preview's lines hold its columns, 80 mm paper drawn wider than 58 mm.
         choose(root.find("paperField"), int(PrinterSettingsState::Paper::Paper58mm));
-        QCOMPARE(preview->property("columns").toInt(), 32);
+        QCOMPARE(columnsShown(), 32);
         QTRY_COMPARE(preview->width(), preview->implicitWidth());
         const qreal narrow = preview->width();
         choose(root.find("paperField"), int(PrinterSettingsState::Paper::Paper80mm));
-        QCOMPARE(preview->property("columns").toInt(), 48);
+        QCOMPARE(columnsShown(), 48);
         QTRY_COMPARE(preview->width(), preview->implicitWidth());
         QCOMPARE(preview->width(), std::round(narrow * 80 / 58));
         QCOMPARE(root.find("paperField")->property("currentText").toString(),
@@ -81,12 +84,12 @@ private slots:
                  QStringLiteral("Preview · 80 mm paper, 48 characters"));
 
         // The shop's name as typed is on the paper at once.
-        const QImage before = preview->property("image").value<QImage>();
+        const QImage before = state->preview()->image();
         auto* shopName = root.find<QQuickItem>("shopNameField");
         click(window, shopName);
         type(window, "Corner Shop");
         QCOMPARE(state->shopName(), QStringLiteral("Corner Shop"));
-        QVERIFY(preview->property("image").value<QImage>() != before);
+        QVERIFY(state->preview()->image() != before);
 
         // A network printer at a port that cannot be: "Save" keeps the page open, says why under
         // the field and keeps what was typed.

@@ -76,7 +76,7 @@ FullScreenDialog {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                Layout.maximumWidth: grid.wide ? 560 : Number.POSITIVE_INFINITY
+                Layout.maximumWidth: grid.wide ? 560 : grid.width
                 spacing: 16
 
                 Section {
@@ -211,12 +211,11 @@ FullScreenDialog {
                     ReceiptPreview {
                         id: preview
                         objectName: "receiptPreview"
-                        readonly property int columns: settingsState.previewColumns
                         Layout.alignment: Qt.AlignHCenter
                         Layout.preferredWidth: Math.min(implicitWidth, previewColumn.width)
                         Layout.preferredHeight: implicitWidth > 0
                                                 ? implicitHeight * Layout.preferredWidth / implicitWidth : 0
-                        image: settingsState.preview
+                        picture: settingsState.preview
                         Accessible.role: Accessible.Graphic
                         Accessible.name: "Receipt preview, " + settingsState.previewCaption
                     }

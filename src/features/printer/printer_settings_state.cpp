@@ -80,7 +80,7 @@ std::unique_ptr<PrinterConnection> connectionFor(const PrinterSettingsState::Fie
 } // namespace
 
 PrinterSettingsState::PrinterSettingsState(QObject* parent)
-    : QObject(parent), m_makeConnection(connectionFor) {
+    : QObject(parent), m_preview(new ReceiptPicture(this)), m_makeConnection(connectionFor) {
     redrawPreview();
 }
 
@@ -183,7 +183,8 @@ QString PrinterSettingsState::previewCaption() const {
 
 void PrinterSettingsState::redrawPreview() {
     const ReceiptShopLines shop{m_fields.shopName, m_fields.shopAddress, m_fields.footer};
-    m_preview = receiptImage(sampleReceipt(shop), profileFor(m_fields.paper));
+    const PrinterProfile profile = profileFor(m_fields.paper);
+    m_preview->set(receiptImage(sampleReceipt(shop), profile), profile.columns);
     emit previewChanged();
 }
 

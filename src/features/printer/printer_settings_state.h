@@ -1,11 +1,11 @@
 #pragma once
 
 #include "printer_address.h"
+#include "receipt_preview.h"
 #include "services/receipt_printer/print_outcome.h"
 #include "services/receipt_printer/printer_connection.h"
 #include "services/receipt_printer/printer_profile.h"
 
-#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -36,8 +36,8 @@ class PrinterSettingsState : public QObject {
     Q_PROPERTY(bool openDrawer READ openDrawer WRITE setOpenDrawer NOTIFY fieldsChanged)
     // Only printers fed raw bytes (network, serial, device file) have a drawer connector.
     Q_PROPERTY(bool canOpenDrawer READ canOpenDrawer NOTIFY fieldsChanged)
-    Q_PROPERTY(QImage preview READ preview NOTIFY previewChanged)
-    Q_PROPERTY(int previewColumns READ previewColumns NOTIFY previewChanged)
+    // The sample sale as it will come out on the chosen paper.
+    Q_PROPERTY(ReceiptPicture* preview READ preview CONSTANT)
     Q_PROPERTY(QString previewCaption READ previewCaption NOTIFY previewChanged)
     Q_PROPERTY(bool testPageBusy READ testPageBusy NOTIFY testPageChanged)
     Q_PROPERTY(QString testPageMessage READ testPageMessage NOTIFY testPageChanged)
@@ -91,8 +91,7 @@ public:
     void setOpenDrawer(bool on);
     bool canOpenDrawer() const;
 
-    QImage preview() const { return m_preview; }
-    int previewColumns() const { return profileFor(m_fields.paper).columns; }
+    ReceiptPicture* preview() const { return m_preview; }
     QString previewCaption() const;
 
     bool testPageBusy() const { return m_testPageBusy; }
@@ -126,7 +125,7 @@ private:
 
     Fields m_fields;
     bool m_showAddressError = false;
-    QImage m_preview;
+    ReceiptPicture* m_preview;
     bool m_testPageBusy = false;
     QString m_testPageMessage;
     bool m_testPagePrinted = false;

@@ -109,22 +109,22 @@ private slots:
         fillIn(state, QString());
         QSignalSpy redrawn(&state, &PrinterSettingsState::previewChanged);
         state.setPaper(int(Paper::Paper58mm));
-        QCOMPARE(state.previewColumns(), 32);
-        const QImage narrow = state.preview();
+        QCOMPARE(state.preview()->columns(), 32);
+        const QImage narrow = state.preview()->image();
         state.setPaper(int(Paper::Paper80mm));
-        QCOMPARE(state.previewColumns(), 48);
-        const QImage wide = state.preview();
+        QCOMPARE(state.preview()->columns(), 48);
+        const QImage wide = state.preview()->image();
         state.setPaper(int(Paper::Paper80mmWideFont));
-        QCOMPARE(state.previewColumns(), 42);
+        QCOMPARE(state.preview()->columns(), 42);
         QCOMPARE(redrawn.size(), 3);
 
         QVERIFY(!narrow.isNull() && !wide.isNull());
         QCOMPARE(narrow.width() * 80 / 58, wide.width());
-        QCOMPARE(state.preview().width(), wide.width());
+        QCOMPARE(state.preview()->image().width(), wide.width());
         // A longer footer makes a longer receipt.
-        const int height = state.preview().height();
+        const int height = state.preview()->image().height();
         state.setFooter(QStringLiteral("Thank you!\nGoods sold are not returnable."));
-        QVERIFY(state.preview().height() > height);
+        QVERIFY(state.preview()->image().height() > height);
     }
 
     // The test page goes through the connection as typed; the printer's paper shows the page at

@@ -72,6 +72,7 @@ std::unique_ptr<ShotArea> counterShots();
 std::unique_ptr<ShotArea> stockShots();
 std::unique_ptr<ShotArea> documentsShots();
 std::unique_ptr<ShotArea> pendingShots();
+std::unique_ptr<ShotArea> printerShots();
 
 // Shared by the areas.
 QPoint centreOf(QQuickItem* item);
