@@ -71,11 +71,24 @@ size_t rawRead(sqlite3* db) {
     return rows + (sum < 0 ? bytes : 0);
 }
 
-// The same writes as a sale of `lines`, in one transaction, without the app's layers.
+// The same writes as a sale of `lines` with its receipt number reserved first, without the app's
+// layers.
 void rawSale(sqlite3* db, const std::vector<cashsale::Line>& lines) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const std::string payload =
-        cashsale::payload(id, lines, std::chrono::system_clock::now()).dump();
+    const std::string payload = cashsale::payload(id, QStringLiteral("K7QM2-000123"), lines,
+                                                  std::chrono::system_clock::now())
+                                    .dump();
+    // The receipt number's reservation, committed on its own: the till code and the running
+    // number read, the number raised.
+    sqlite3_exec(
+        db,
+        "BEGIN IMMEDIATE; "
+        "SELECT value FROM settings WHERE key = 'receipt_till_code'; "
+        "SELECT value FROM settings WHERE key = 'raw_receipt_sequence'; "
+        "INSERT OR REPLACE INTO settings (key, value) VALUES ('raw_receipt_sequence', "
+        "COALESCE((SELECT value + 1 FROM settings WHERE key = 'raw_receipt_sequence'), 1)); "
+        "COMMIT",
+        nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
@@ -213,10 +226,12 @@ int main(int argc, char** argv) {
     const double rawWrite = medianMs(51, [&] { rawSale(raw.db, twentyLines(round++)); });
     const double write = medianMs(51, [&] {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        runTask(db.transaction(
-            cashsale::batch(id, twentyLines(round++), std::chrono::system_clock::now())));
+        const std::vector<cashsale::Line> lines = twentyLines(round++);
+        const auto now = std::chrono::system_clock::now();
+        const QString number = runTask(db.reserveReceiptNumber());
+        runTask(db.transaction(cashsale::batch(id, number, lines, now)));
     });
-    report("20-line checkout written (one transaction, durable)", write, rawWrite, "<= 10 ms");
+    report("20-line checkout written (number and sale, durable)", write, rawWrite, "<= 10 ms");
 
     // 4. A scanned code looked up (no index on barcode or sku: a scan of the table), for a
     // barcode, a SKU and an unknown code; raw and app look-ups alternate.

@@ -6,6 +6,7 @@ list(APPEND OSTREL_SOURCES
   services/local_database_sql.cpp services/local_database_sql.h
   services/database_batch.cpp services/database_batch.h
   services/local_database.cpp services/local_database.h
+  services/receipt_number.cpp services/receipt_number.h
   services/product_row.h
   services/outbox_row.h
   services/sync_service.cpp services/sync_service.h

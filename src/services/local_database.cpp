@@ -1,6 +1,7 @@
 #include "local_database.h"
 
 #include "local_database_sql.h"
+#include "receipt_number.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,15 @@ QCoro::Task<void> LocalDatabase::transaction(DatabaseBatch&& batch) {
     if (changesOutbox) {
         emit outboxChanged();
     }
+}
+
+QCoro::Task<QString> LocalDatabase::reserveReceiptNumber() {
+    auto job = [](SqliteConnection& db) {
+        QString number;
+        db.inTransaction([&] { number = receiptnumber::reserveNext(db); });
+        return number;
+    };
+    co_return co_await m_worker->run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::execute(SqlStatement statement) {

@@ -87,6 +87,12 @@ public:
     // Runs every write of `batch` in one transaction: all of them take effect, or none.
     QCoro::Task<void> transaction(DatabaseBatch&& batch);
 
+    // This till's next receipt number ("K7QM2-000123", see receipt_number.h), reserved in a
+    // transaction of its own that has committed when the number is given: whatever happens
+    // before its sale is stored (a crash, a failing write), the number is skipped, never given
+    // a second time.
+    QCoro::Task<QString> reserveReceiptNumber();
+
     // How many committed writes have changed products so far; it grows before each
     // productsChanged. A read started when it stood at n sees every change announced up to n.
     quint64 productChangeCount() const { return m_productChangeCount; }

@@ -28,6 +28,11 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
+const std::array<const char*, 1> createTillTables = {
+    "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
+    "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
+};
+
 void prepareConnection(SqliteConnection& connection) {
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA synchronous = FULL");
@@ -46,6 +51,9 @@ void prepareConnection(SqliteConnection& connection) {
                 connection.exec(create);
             }
             connection.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+        }
+        for (const char* create : createTillTables) {
+            connection.exec(create);
         }
         connection.exec("COMMIT");
     } catch (...) {

@@ -167,11 +167,17 @@ void SqliteConnection::execute(const SqlStatement& statement) {
 }
 
 void SqliteConnection::executeInTransaction(const std::vector<SqlStatement>& statements) {
-    exec("BEGIN IMMEDIATE");
-    try {
+    inTransaction([&] {
         for (const auto& statement : statements) {
             execute(statement);
         }
+    });
+}
+
+void SqliteConnection::inTransaction(const std::function<void()>& body) {
+    exec("BEGIN IMMEDIATE");
+    try {
+        body();
         exec("COMMIT");
     } catch (...) {
         // After some errors SQLite has already rolled back; then ROLLBACK has nothing to undo.

@@ -41,6 +41,9 @@ public:
     void execute(const SqlStatement& statement);
     // Runs `statements` in one transaction: all of them take effect, or none.
     void executeInTransaction(const std::vector<SqlStatement>& statements);
+    // Runs `body` (statements on this connection) in one transaction: committed when it returns,
+    // rolled back when it throws.
+    void inTransaction(const std::function<void()>& body);
 
     sqlite3* handle() const { return m_db; }
 

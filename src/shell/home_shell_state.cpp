@@ -81,10 +81,12 @@ HomeShellState::SyncButtonLook HomeShellState::syncButtonLook(SyncState state) {
 }
 
 HomeShellState::HomeShellState(QObject* parent)
-    : AreaServices(parent), m_pending(new PendingOperationsState(this)) {}
+    : AreaServices(parent), m_pending(new PendingOperationsState(this)),
+      m_receiptSettings(new ReceiptSettings(this)) {}
 
 void HomeShellState::setPreferences(Preferences* preferences) {
     m_preferences = preferences;
+    m_receiptSettings->setPreferences(preferences);
     emit servicesChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "services/app_update_service.h"
 #include "services/local_database.h"
 #include "services/platform/preferences.h"
+#include "services/receipts/receipt_settings.h"
 #include "services/sync_service.h"
 #include "shell/shell_entries.h"
 #include "update_dialog_state.h"
@@ -31,6 +32,8 @@ class HomeShellState : public AreaServices, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(
         Preferences* preferences READ preferences WRITE setPreferences NOTIFY servicesChanged)
+    // The till's printer and receipt settings, read from the preferences.
+    Q_PROPERTY(ReceiptSettings* receiptSettings READ receiptSettings CONSTANT)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentIndexChanged)
     Q_PROPERTY(QList<ShellDestination> destinations READ destinations CONSTANT)
@@ -71,6 +74,7 @@ public:
 
     Preferences* preferences() const { return m_preferences; }
     void setPreferences(Preferences* preferences);
+    ReceiptSettings* receiptSettings() const { return m_receiptSettings; }
 
     int currentIndex() const { return m_currentIndex; }
     // The navigation bar, the dashboard's shortcuts and the tour select areas; nothing reloads.
@@ -163,4 +167,5 @@ private:
     bool m_shortcutsOpen = false;
     bool m_printerSettingsOpen = false;
     PendingOperationsState* m_pending;
+    ReceiptSettings* m_receiptSettings;
 };

@@ -1,6 +1,6 @@
 // What the client relies on: every endpoint's reply keys and JSON types, and the values the
-// server computes (product records, sale totals, document numbers and totals, print links,
-// update offers).
+// server computes (product records, sale totals and receipt numbers, document numbers and totals,
+// print links, update offers).
 
 #include "https_api.h"
 #include "stand_in_server.h"
@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <map>
 #include <set>
 
 namespace {
@@ -221,6 +222,44 @@ private slots:
         Json product = api->get("/api/v1/products/" + productId, admin).json;
         QCOMPARE(product["stock_quantity"].get<double>(), 46.5);
         QCOMPARE(product["version"], 3);
+    }
+
+    // The till's receipt number is the sale's; a sale without one gets the server's own; a sale
+    // whose number another sale holds is kept all the same, under the server's own number, and
+    // the log says so. A malformed number refuses the sale and says which key.
+    void tillReceiptNumbers() {
+        std::string productId =
+            api->post("/api/v1/products", newProductBody("RN-1", 50, 700), admin).json["id"];
+        const std::string now =
+            QDateTime::currentDateTimeUtc().addSecs(120).toString(Qt::ISODateWithMs).toStdString();
+        auto push = [&](const std::string& id, double price, const Json& receiptNumber) {
+            Json operation = saleOperation(id, productId, 1, price);
+            operation["payload"]["client_created_at"] = now;
+            if (!receiptNumber.is_null())
+                operation["payload"]["receipt_number"] = receiptNumber;
+            return api->post("/api/v1/sync/push", {{"operations", {operation}}}, admin)
+                .json["results"][0];
+        };
+        QCOMPARE(push("rn-given", 701, "T3ST7-000042")["status"], "accepted");
+        QCOMPARE(push("rn-absent", 702, nullptr)["status"], "accepted");
+        QCOMPARE(push("rn-taken", 703, "T3ST7-000042")["status"], "accepted");
+        const Json refused = push("rn-malformed", 704, "t3st7-000043");
+        QCOMPARE(refused["status"], "rejected");
+        QVERIFY2(refused["error"].get<std::string>().find("receipt_number") != std::string::npos,
+                 refused["error"].dump().c_str());
+
+        std::map<double, std::string> numberByTotal;
+        for (const Json& sale : api->get("/api/v1/sales", admin).json)
+            numberByTotal[sale["total"].get<double>()] = sale["receipt_number"];
+        const QRegularExpression serversOwn("^R\\d{6,}$");
+        QCOMPARE(numberByTotal[701], "T3ST7-000042");
+        QVERIFY(serversOwn.match(QString::fromStdString(numberByTotal[702])).hasMatch());
+        const QString taken = QString::fromStdString(numberByTotal[703]);
+        QVERIFY2(serversOwn.match(taken).hasMatch(), qPrintable(taken));
+        QVERIFY(!numberByTotal.count(704));
+        QCOMPARE(api->get("/api/v1/products/" + productId, admin).json["stock_quantity"], 47.0);
+        QVERIFY(server.log().contains(
+            "receipt number T3ST7-000042 is held by another sale; sale recorded as " + taken));
     }
 
     void documentTotals_data() {

@@ -1,5 +1,5 @@
-// The offline sync: paging through the product feed, deciding pushed operations one by one, and
-// never applying an accepted operation twice.
+// The offline sync: paging through the product feed, deciding pushed operations one by one (the
+// till's receipt numbers among their checks), and never applying an accepted operation twice.
 
 #include "https_api.h"
 #include "stand_in_server.h"
@@ -156,6 +156,25 @@ private slots:
             << saleWith(R"([{"product_id":"$P","quantity":1.0,"unit_price":0}])",
                         R"("discount":0,)")
             << QStringList{"accepted"} << 9.0 << 10.0;
+        // A till's receipt number: its code, a hyphen, its running number. Anything else is
+        // refused with the sale; null is no number (the server numbers the sale).
+        auto withReceipt = [&](const char* value) {
+            return "[" +
+                   sale(line).replace(R"("discount":0,)", R"("discount":0,"receipt_number":)" +
+                                                              QString::fromUtf8(value) + ",") +
+                   "]";
+        };
+        QTest::newRow("till receipt number")
+            << withReceipt(R"("PD7QM-000001")") << QStringList{"accepted"} << 8.0 << 10.0;
+        QTest::newRow("null receipt number")
+            << withReceipt("null") << QStringList{"accepted"} << 8.0 << 10.0;
+        for (const char* malformed :
+             {R"("pd7qm-000002")", R"("R000002")", R"("PD7QM000002")", R"("PD7QMABCD-2")",
+              R"("PD7QM-1234567890123")", R"("")", R"("PD7QM -000002")", R"("PD7QM-000002\n")",
+              R"("PD7QM-00000²")", "2", "[]"}) {
+            QTest::addRow("receipt number %s", malformed)
+                << withReceipt(malformed) << QStringList{"rejected"} << 10.0 << 10.0;
+        }
         QTest::newRow("mixed batch keeps request order")
             << "[" + adjust("-1.0", "removed").replace("$ID", "$ID-a") + "," +
                    adjust("0", "received").replace("$ID", "$ID-b") + "," +
@@ -212,6 +231,9 @@ private slots:
         operation["payload"]["client_created_at"] = QDateTime::currentDateTimeUtc()
                                                         .toString(Qt::ISODateWithMs)
                                                         .toStdString(); // among the newest 100
+        // The till's number, kept however often the sale comes.
+        const std::string receiptNumber = "IDEM-" + std::to_string(counter);
+        operation["payload"]["receipt_number"] = receiptNumber;
         Json once = {{"operations", {operation}}};
         std::vector<Reply> replies;
 
@@ -254,9 +276,14 @@ private slots:
         QCOMPARE(stock(product), 7.0);
         QCOMPARE(api->get("/api/v1/products/" + product, token).json["version"], 2);
         int salesOfProduct = 0;
-        for (const Json& sale : api->get("/api/v1/sales", token).json)
-            salesOfProduct += sale["total"] == 3 * price;
+        for (const Json& sale : api->get("/api/v1/sales", token).json) {
+            if (sale["total"] == 3 * price) {
+                ++salesOfProduct;
+                QCOMPARE(sale["receipt_number"], receiptNumber);
+            }
+        }
         QCOMPARE(salesOfProduct, 1);
+        QVERIFY(!server.log().contains("held by another sale"));
     }
 
     // Sale times far from today are kept exactly (normalised to UTC), not wrapped around. Last,

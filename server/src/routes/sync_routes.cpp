@@ -11,6 +11,14 @@ namespace {
 constexpr std::size_t maxOperationsPerPush = 1000;
 constexpr std::size_t maxLinesPerSale = 1000;
 
+// A till's receipt number: its till code (2 to 8 capital letters or digits), a hyphen and its
+// running number (1 to 12 digits), as in K7QM2-000123. Capitals only, so two numbers a customer
+// reads out alike are the same text; the hyphen keeps them apart from the server's own numbers.
+bool isTillReceiptNumber(const std::string& text) {
+    static const std::regex form(R"([A-Z0-9]{2,8}-[0-9]{1,12})");
+    return text.size() <= 21 && std::regex_match(text, form);
+}
+
 Sale readSale(const Json& payload) {
     Sale sale;
     sale.externalId = requireNonEmptyString(payload, "external_id");
@@ -53,6 +61,10 @@ Sale readSale(const Json& payload) {
     if (!createdAt)
         throw badRequest("client_created_at must be a real ISO 8601 date and time");
     sale.createdAt = *createdAt;
+    sale.receiptNumber = optionalString(payload, "receipt_number");
+    if (sale.receiptNumber && !isTillReceiptNumber(*sale.receiptNumber))
+        throw badRequest("receipt_number must be a till code of 2 to 8 capital letters or digits, "
+                         "a hyphen and 1 to 12 digits (K7QM2-000123)");
     return sale;
 }
 

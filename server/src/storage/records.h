@@ -34,6 +34,8 @@ struct Sale {
     std::string paymentMethod = "cash";
     std::optional<double> amountPaid;
     std::string createdAt; // when the sale happened at the counter (UTC, ISO 8601)
+    // The number the till printed on the receipt; without one the server numbers the sale.
+    std::optional<std::string> receiptNumber;
 };
 
 struct StockAdjustment {

@@ -30,9 +30,16 @@ struct Rejection : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Records a sale with its lines and receipt number; stock is left to the caller. Rejects a sale
-// naming an unknown product.
-std::int64_t insertSale(Connection& db, const Sale& sale, std::optional<std::int64_t> cashier);
+// A sale as stored: its id and the receipt number it is known by.
+struct StoredSale {
+    std::int64_t id = 0;
+    std::string receiptNumber;
+};
+
+// Records a sale with its lines and receipt number: the till's number when it sent one that no
+// other sale holds, else the server's own ("R" and the id, at least six digits). Stock is left
+// to the caller. Rejects a sale naming an unknown product.
+StoredSale insertSale(Connection& db, const Sale& sale, std::optional<std::int64_t> cashier);
 
 inline Json optionalText(const Statement& row, int column) {
     return row.isNull(column) ? Json(nullptr) : Json(row.text(column));

@@ -8,26 +8,45 @@ namespace ostrel::server {
 
 namespace rows {
 
-std::int64_t insertSale(Connection& db, const Sale& sale, std::optional<std::int64_t> cashier) {
+namespace {
+
+bool receiptNumberTaken(Connection& db, const std::string& receiptNumber) {
+    auto query = db.prepare("SELECT 1 FROM sales WHERE receipt_number = ?");
+    query.with(receiptNumber);
+    return query.next();
+}
+
+} // namespace
+
+StoredSale insertSale(Connection& db, const Sale& sale, std::optional<std::int64_t> cashier) {
     double total = 0;
     for (const SaleLine& line : sale.lines)
         total += line.quantity * line.unitPrice - line.discount;
     total = roundMoney(total - sale.discount);
 
-    // The receipt number follows the row id, which is only known after the insert.
+    // A till's number is printed before the sale reaches us, so it is kept whenever it is free.
+    // Our own number follows the row id, which is only known after the insert; till numbers carry
+    // a hyphen and ours never do, so the two kinds cannot meet.
+    const bool tillNumberFree = sale.receiptNumber && !receiptNumberTaken(db, *sale.receiptNumber);
+    StoredSale stored;
+    stored.receiptNumber = tillNumberFree ? *sale.receiptNumber : "pending:" + sale.externalId;
     db.prepare("INSERT INTO sales (external_id, receipt_number, total, discount, payment_method, "
                "amount_paid, change_due, created_at, recorded_at, cashier_id) "
-               "VALUES (?, 'pending:' || ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .with(sale.externalId, sale.externalId, total, sale.discount, sale.paymentMethod,
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .with(sale.externalId, stored.receiptNumber, total, sale.discount, sale.paymentMethod,
               sale.amountPaid,
               sale.amountPaid ? std::optional<double>(roundMoney(*sale.amountPaid - total))
                               : std::nullopt,
               sale.createdAt, isoNow(), cashier)
         .run();
-    std::int64_t saleId = db.lastInsertId();
-    char receipt[32];
-    std::snprintf(receipt, sizeof receipt, "R%06lld", static_cast<long long>(saleId));
-    db.prepare("UPDATE sales SET receipt_number = ? WHERE id = ?").with(receipt, saleId).run();
+    stored.id = db.lastInsertId();
+    const std::int64_t saleId = stored.id;
+    if (!tillNumberFree) {
+        char receipt[32];
+        std::snprintf(receipt, sizeof receipt, "R%06lld", static_cast<long long>(saleId));
+        stored.receiptNumber = receipt;
+        db.prepare("UPDATE sales SET receipt_number = ? WHERE id = ?").with(receipt, saleId).run();
+    }
 
     int lineNumber = 0;
     for (const SaleLine& line : sale.lines) {
@@ -41,7 +60,7 @@ std::int64_t insertSale(Connection& db, const Sale& sale, std::optional<std::int
                   line.discount, roundMoney(line.quantity * line.unitPrice - line.discount))
             .run();
     }
-    return saleId;
+    return stored;
 }
 
 } // namespace rows

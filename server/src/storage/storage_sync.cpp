@@ -2,6 +2,8 @@
 #include "storage/storage.h"
 #include "storage/storage_rows.h"
 
+#include <cstdio>
+
 namespace ostrel::server {
 
 namespace rows {
@@ -85,16 +87,24 @@ OperationOutcome Storage::applySale(const std::string& operationId, const Sale& 
                                     std::int64_t userId) {
     std::lock_guard lock(pool_.writeMutex());
     auto db = pool_.acquire();
-    return applyOnce(*db, operationId, "sale.create", userId, [&] {
+    std::string storedReceiptNumber;
+    OperationOutcome outcome = applyOnce(*db, operationId, "sale.create", userId, [&] {
         // The same sale sent again under another operation id is the same sale.
         if (externalIdKnown(*db, "sales", sale.externalId))
             return false;
-        rows::insertSale(*db, sale, userId);
+        storedReceiptNumber = rows::insertSale(*db, sale, userId).receiptNumber;
         for (const SaleLine& line : sale.lines)
             if (!rows::changeStock(*db, line.productId, -line.quantity))
                 throw rows::Rejection("unknown product " + line.productId);
         return true;
     });
+    // Told once the sale is committed. Both numbers are of a checked form, so the line is safe
+    // to log as it is.
+    if (outcome.accepted && !outcome.duplicate && sale.receiptNumber &&
+        storedReceiptNumber != *sale.receiptNumber)
+        std::fprintf(stderr, "receipt number %s is held by another sale; sale recorded as %s\n",
+                     sale.receiptNumber->c_str(), storedReceiptNumber.c_str());
+    return outcome;
 }
 
 OperationOutcome Storage::applyStockAdjustment(const std::string& operationId,

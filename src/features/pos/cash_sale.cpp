@@ -4,7 +4,8 @@
 
 namespace cashsale {
 
-nlohmann::ordered_json payload(const QString& saleId, const std::vector<Line>& lines,
+nlohmann::ordered_json payload(const QString& saleId, const QString& receiptNumber,
+                               const std::vector<Line>& lines,
                                std::chrono::system_clock::time_point createdAt) {
     using Json = nlohmann::ordered_json;
     Json items = Json::array();
@@ -18,14 +19,16 @@ nlohmann::ordered_json payload(const QString& saleId, const std::vector<Line>& l
                 {"items", std::move(items)},
                 {"discount", 0},
                 {"payment_method", "cash"},
-                {"client_created_at", localsql::formatTimestamp(createdAt)}};
+                {"client_created_at", localsql::formatTimestamp(createdAt)},
+                {"receipt_number", receiptNumber.toStdString()}};
 }
 
-DatabaseBatch batch(const QString& saleId, const std::vector<Line>& lines,
+DatabaseBatch batch(const QString& saleId, const QString& receiptNumber,
+                    const std::vector<Line>& lines,
                     std::chrono::system_clock::time_point createdAt) {
     DatabaseBatch batch;
     batch.queueOperation(saleId, QString::fromLatin1(operationType),
-                         payload(saleId, lines, createdAt));
+                         payload(saleId, receiptNumber, lines, createdAt));
     for (const Line& line : lines) {
         batch.changeStock(line.productId, -line.quantity);
     }

@@ -348,11 +348,20 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     }
     QPointer<PosPageState> self(this);
     QPointer<SyncService> sync = m_sync;
+    // The database outlives the area: the sale is written even if the area goes meanwhile.
+    QPointer<LocalDatabase> database = m_database;
     const CheckoutRun run(this);
     const QString saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    DatabaseBatch sale = cashsale::batch(saleId, lines, std::chrono::system_clock::now());
-    co_await m_database->transaction(std::move(sale));
+    const auto createdAt = std::chrono::system_clock::now();
+    const QString receiptNumber = co_await database->reserveReceiptNumber();
+    if (!database) {
+        co_return;
+    }
+    DatabaseBatch sale = cashsale::batch(saleId, receiptNumber, lines, createdAt);
+    co_await database->transaction(std::move(sale));
     if (self) {
+        m_lastReceiptNumber = receiptNumber;
+        emit lastReceiptNumberChanged();
         m_cart.clear();
         cartUpdated();
         // The sold rows first (a read of a few rows), so the tiles show the lowered stock at

@@ -51,6 +51,7 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(QString totalText READ totalText NOTIFY cartChanged)
     Q_PROPERTY(bool checkingOut READ checkingOut NOTIFY checkingOutChanged)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY canCheckoutChanged)
+    Q_PROPERTY(QString lastReceiptNumber READ lastReceiptNumber NOTIFY lastReceiptNumberChanged)
 
 public:
     static constexpr const char* savedMessage = "Sale saved. It will sync automatically.";
@@ -88,6 +89,10 @@ public:
     // A cart holding at least one listed product, and no checkout being written. A cart whose
     // products have all left the list (a pull deactivated them) has nothing to sell.
     bool canCheckout() const { return !soldLines().empty() && !m_checkingOut; }
+    // The receipt number of the last sale this area recorded ("K7QM2-000123"), the one the sale's
+    // payload carries; empty before the first. Set as soon as the sale is committed, while the
+    // cart still holds what was sold.
+    QString lastReceiptNumber() const { return m_lastReceiptNumber; }
 
     // The counter's search: the same matching as the stock list (name, SKU or barcode). Setting
     // it reads the matches; the cart is not touched.
@@ -146,10 +151,10 @@ public:
 
     // The checkout button. Does nothing with an empty cart or while a checkout runs.
     Q_INVOKABLE void checkout();
-    // Records the cart as one cash sale (outbox operation and stock rows in one transaction),
-    // empties the cart, reloads the products, starts a synchronisation without waiting and shows
-    // the saved message. A failing write leaves the database and the cart as they were and is
-    // thrown here.
+    // Records the cart as one cash sale under the till's next receipt number (outbox operation
+    // and stock rows in one transaction), empties the cart, reloads the products, starts a
+    // synchronisation without waiting and shows the saved message. A failing write leaves the
+    // database and the cart as they were and is thrown here.
     QCoro::Task<void> checkoutAsync();
 
     // Grid geometry for a width inside the margins: (width / 232) rounded up columns (at least
@@ -173,6 +178,7 @@ signals:
     void changeChanged();
     void checkingOutChanged();
     void canCheckoutChanged();
+    void lastReceiptNumberChanged();
 
 private:
     class CheckoutRun;
@@ -216,4 +222,5 @@ private:
     QString m_cashReceived;
     double m_total = 0;
     bool m_checkingOut = false;
+    QString m_lastReceiptNumber;
 };

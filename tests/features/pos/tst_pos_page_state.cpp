@@ -86,7 +86,8 @@ private slots:
     }
 
     // B, B, A with A before B by name: the items follow the list, not the taps. The stored row
-    // is checked as text: key order, reals written as 2.0, discount the integer 0.
+    // is checked as text: key order, reals written as 2.0, discount the integer 0, the till's
+    // receipt number last.
     void storedSaleFollowsTheProductList() {
         PosFixture f({PosFixture::product("b-id", "Bread", 3000, 10, 4),
                       PosFixture::product("a-id", "Apples", 12000, 10, 1)});
@@ -115,11 +116,13 @@ private slots:
             "\"unit_price\":12000\\.0\\},\\{\"product_id\":\"b-id\",\"quantity\":2\\.0,"
             "\"unit_price\":3000\\.0\\}\\],\"discount\":0,\"payment_method\":\"cash\","
             "\"client_created_at\":\"(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?Z)"
-            "\"\\}$");
+            "\",\"receipt_number\":\"([23456789ABCDEFGHJKMNPQRSTUVWXYZ]{5}-000001)\"\\}$");
         const auto match = form.match(payload);
         QVERIFY2(match.hasMatch(), qPrintable(payload));
         const QDateTime created = QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
         QVERIFY(qAbs(created.msecsTo(QDateTime::currentDateTimeUtc())) < 60000);
+        // The number the receipt prints is the one sent.
+        QCOMPARE(f.state.lastReceiptNumber(), match.captured(3));
 
         // Stock and version from the listed 10 / 4, still active; the cart empty, the tiles
         // reloaded in place, the message shown.
@@ -183,20 +186,26 @@ private slots:
     // A write refused at the first statement (the database read-only) or part-way (a product row
     // refused after the operation and the first product were written): nothing of the sale is
     // stored, the cart keeps its contents, and the next checkout goes through.
+    // The receipt number is reserved before the sale is written: a sale refused after that
+    // skips its number, and the next sale never gets it.
     void failedCheckoutLeavesEverythingAsItWas_data() {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("undo");
+        QTest::addColumn<QString>("nextNumber"); // the running part of the next sale's number
         QTest::newRow("read-only") << "PRAGMA query_only = 1"
-                                   << "PRAGMA query_only = 0";
+                                   << "PRAGMA query_only = 0"
+                                   << "000001";
         QTest::newRow("second product refused")
             << "CREATE TRIGGER refuse BEFORE UPDATE ON products WHEN OLD.id = 'b' "
                "BEGIN SELECT RAISE(ABORT, 'refused'); END"
-            << "DROP TRIGGER refuse";
+            << "DROP TRIGGER refuse"
+            << "000002";
     }
 
     void failedCheckoutLeavesEverythingAsItWas() {
         QFETCH(QString, refusal);
         QFETCH(QString, undo);
+        QFETCH(QString, nextNumber);
         PosFixture f({PosFixture::product("a", "Apples", 1000, 5),
                       PosFixture::product("b", "Bread", 2000, 5),
                       PosFixture::product("c", "Cheese", 3000, 5)});
@@ -213,11 +222,16 @@ private slots:
         QCOMPARE(f.state.unitsText(), QStringLiteral("4 items"));
         QVERIFY(!f.state.checkingOut());
         QVERIFY(f.state.canCheckout());
+        QCOMPARE(f.state.lastReceiptNumber(), QString());
 
         f.exec(undo.toStdString());
         runTask(f.state.checkoutAsync());
         QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
         QCOMPARE(f.stored("a")["stock_quantity"], 3.0);
+        const QString number =
+            QString::fromStdString(f.queuedPayload()["receipt_number"].get<std::string>());
+        QCOMPARE(number.section('-', 1), nextNumber);
+        QCOMPARE(f.state.lastReceiptNumber(), number);
     }
 
     // Two quick presses record one sale; a tap while the sale is written is refused, because

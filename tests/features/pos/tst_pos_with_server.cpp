@@ -1,5 +1,6 @@
 // A cash sale carried to the real stand-in server: made while the server is down, it waits in
-// the outbox; once the server is back one synchronisation delivers it, exactly once.
+// the outbox; once the server is back one synchronisation delivers it, exactly once, under the
+// receipt number the till gave it.
 #include "features/pos/pos_page_state.h"
 #include "json_qtest.h"
 #include "sync_fixture.h"
@@ -63,6 +64,11 @@ private slots:
         QVERIFY(f.sync.lastError());
         QCOMPARE(f.outboxIds().size(), size_t(1));
         QCOMPARE(state.products()->at(state.products()->indexOfId(id)).stockQuantity, stock - 2);
+        // The number the receipt printed before any connection: the one the sale carries.
+        const QString receiptNumber = state.lastReceiptNumber();
+        QVERIFY(!receiptNumber.isEmpty());
+        QCOMPARE(runTask(f.database.outboxRows()).front().payload["receipt_number"],
+                 receiptNumber.toStdString());
 
         // The server back (on a new port): a client for it, on the same database.
         QVERIFY(server.start());
@@ -85,6 +91,8 @@ private slots:
         QCOMPARE(newSales.front()["total"].get<double>(), 2 * price);
         QCOMPARE(newSales.front()["line_count"].get<int>(), 1);
         QCOMPARE(newSales.front()["item_count"].get<double>(), 2.0);
+        // The server's recent sales (the dashboard's recent receipts) show the till's number.
+        QCOMPARE(newSales.front()["receipt_number"], receiptNumber.toStdString());
         QCOMPARE(get(api, "/products/" + id)["stock_quantity"].get<double>(), stock - 2);
         // The pull brought the server's row back: the same stock.
         runTask(state.load());

@@ -1,5 +1,6 @@
 // The local database on a real file: search semantics, the active flag, replace semantics, the
-// outbox order and failure bookkeeping, transactions, and the one connection.
+// outbox order and failure bookkeeping, transactions, the till's receipt numbers, and the one
+// connection.
 #include "json_qtest.h"
 #include "run_task.h"
 #include "services/in_order_future.h"
@@ -85,10 +86,11 @@ private slots:
             found << QString::fromStdString(o["type"].get<std::string>() + " " +
                                             o["name"].get<std::string>());
         }
-        // Only the primary keys' own indexes besides the three tables.
-        QCOMPARE(found, QStringList({"table products", "index sqlite_autoindex_products_1",
-                                     "table outbox", "index sqlite_autoindex_outbox_1",
-                                     "table settings", "index sqlite_autoindex_settings_1"}));
+        // Only the primary keys' own indexes besides the three tables, then the till's journal.
+        QCOMPARE(found,
+                 QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
+                              "index sqlite_autoindex_outbox_1", "table settings",
+                              "index sqlite_autoindex_settings_1", "table drawer_journal"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
@@ -99,6 +101,16 @@ private slots:
         runTask(m_db->setSetting("sync_cursor", "41"));
         m_db = std::make_unique<LocalDatabase>(m_dir->path());
         QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("41"));
+    }
+
+    // A file made before the journal existed gains it when opened; its data and version stay.
+    void olderFileGainsTheDrawerJournal() {
+        runTask(m_db->setSetting("sync_cursor", "7"));
+        rawQuery(*m_db, "DROP TABLE drawer_journal");
+        m_db = std::make_unique<LocalDatabase>(m_dir->path());
+        QCOMPARE(rawQuery(*m_db, "SELECT COUNT(*) AS n FROM drawer_journal").front()["n"], 0);
+        QCOMPARE(rawQuery(*m_db, "PRAGMA user_version").front()["user_version"], 1);
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("7"));
     }
 
     void search_data() {
@@ -485,6 +497,61 @@ private slots:
         QCOMPARE(runTask(m_db->products()).front()["stock_quantity"], 2.0);
         // The connection is usable after a failed transaction (no transaction left open).
         runTask(m_db->setSetting("k", "v"));
+    }
+
+    // The till's receipt numbers: one till code per file, kept when the file is opened again;
+    // the running number rises by one per number and goes on after reopening. Another file is
+    // another till.
+    void receiptNumbersRiseAndNeverRepeat() {
+        const QString first = runTask(m_db->reserveReceiptNumber());
+        const auto match =
+            QRegularExpression("^([23456789ABCDEFGHJKMNPQRSTUVWXYZ]{5})-000001$").match(first);
+        QVERIFY2(match.hasMatch(), qPrintable(first));
+        const QString code = match.captured(1);
+        QCOMPARE(runTask(m_db->reserveReceiptNumber()), code + "-000002");
+
+        m_db = std::make_unique<LocalDatabase>(m_dir->path());
+        QCOMPARE(runTask(m_db->reserveReceiptNumber()), code + "-000003");
+        QCOMPARE(runTask(m_db->reserveReceiptNumber()), code + "-000004");
+
+        QTemporaryDir otherFolder;
+        LocalDatabase other(otherFolder.path());
+        const QString otherFirst = runTask(other.reserveReceiptNumber());
+        QVERIFY2(otherFirst.endsWith("-000001") && !otherFirst.startsWith(code),
+                 qPrintable(otherFirst + " beside " + code));
+    }
+
+    // The stored running number is where numbering goes on; one that cannot be read refuses
+    // the number rather than start again at 1 and give numbers a second time.
+    void storedRunningNumber_data() {
+        QTest::addColumn<QString>("stored"); // "none": no row
+        QTest::addColumn<QString>("next");   // the new number's running part; empty: refused
+        QTest::newRow("none yet") << "none"
+                                  << "000001";
+        QTest::newRow("41") << "41"
+                            << "000042";
+        QTest::newRow("past six digits") << "999999"
+                                         << "1000000";
+        QTest::newRow("not a number") << "4l"
+                                      << "";
+        QTest::newRow("negative") << "-3"
+                                  << "";
+    }
+    void storedRunningNumber() {
+        QFETCH(QString, stored);
+        QFETCH(QString, next);
+        const QString key = QStringLiteral("receipt_last_sequence");
+        if (stored != "none") {
+            runTask(m_db->setSetting(key, stored));
+        }
+        if (next.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, runTask(m_db->reserveReceiptNumber()));
+            QCOMPARE(runTask(m_db->setting(key)), std::optional<QString>(stored));
+        } else {
+            QCOMPARE(runTask(m_db->reserveReceiptNumber()).section('-', 1), next);
+            QCOMPARE(runTask(m_db->setting(key)),
+                     std::optional<QString>(QString::number(next.toLongLong())));
+        }
     }
 
     void concurrentFirstUsesShareOneConnection() {

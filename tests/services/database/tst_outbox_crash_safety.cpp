@@ -1,7 +1,8 @@
 // A child that writes to the outbox and checks out real sales is killed (SIGKILL) at random
 // moments. After each kill the database file must be intact, every write the child saw
 // acknowledged must be there, and every sale must be there whole or not at all: its operation is
-// stored exactly when the stock of each of its products is lowered by it.
+// stored exactly when the stock of each of its products is lowered by it, and no receipt number
+// is given twice.
 #include "run_task.h"
 #include "services/local_database.h"
 
@@ -106,6 +107,30 @@ private slots:
             expected.erase(id);
         }
         QVERIFY2(expected.empty(), "a stored sale names a product that is not stored");
+
+        // Each stored sale carries a receipt number of this file's till, rising in the order of
+        // the sales (a kill may skip one, never give one twice), and the stored running number is
+        // at least the last one given, so the next sale's number is new.
+        const auto setting = [&](const char* key) {
+            const auto rows = runTask(worker->run([key](SqliteConnection& c) {
+                return c.query({"SELECT value FROM settings WHERE key = ?", {key}});
+            }));
+            return rows.empty() ? QString()
+                                : QString::fromStdString(rows.front()["value"].get<std::string>());
+        };
+        const QString tillCode = setting("receipt_till_code");
+        qint64 previous = 0;
+        for (const auto& row : sales) {
+            const Json sale = Json::parse(row["payload_json"].get<std::string>());
+            const QString number =
+                QString::fromStdString(sale["receipt_number"].get<std::string>());
+            QCOMPARE(number.section('-', 0, 0), tillCode);
+            const qint64 sequence = number.section('-', 1).toLongLong();
+            QVERIFY2(sequence > previous, qPrintable(number + " does not follow the sale before"));
+            previous = sequence;
+        }
+        QVERIFY(setting("receipt_last_sequence").toLongLong() >= previous);
+
         // Every completed checkout is stored; at most one per run was cut short after its commit.
         QVERIFY2(
             int(sales.size()) >= checkouts && int(sales.size()) <= checkouts + 2,
