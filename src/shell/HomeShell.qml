@@ -164,6 +164,7 @@ Item {
     Loader {
         active: shellState.printerSettingsOpen
         sourceComponent: PrinterSettingsPage {
+            settings: shellState.receiptSettings
             Component.onCompleted: open()
             onCloseRequested: shellState.printerSettingsOpen = false
         }

@@ -1,6 +1,6 @@
 // The "Printer and receipt" page in the real shell, rendered offscreen: opened from the menu, its
-// preview following the paper chosen and the shop's lines as typed, and a bad address keeping the
-// page open with the error under the field.
+// preview following the paper chosen and the shop's lines as typed, a bad address keeping the
+// page open with the error under the field, and "Save" storing what the page opens with next.
 #include "app_root.h"
 #include "features/printer/printer_settings_state.h"
 #include "run_task.h"
@@ -107,9 +107,28 @@ private slots:
         QCOMPARE(address->property("text").toString(), QStringLiteral("192.168.1.50:70000"));
         QCOMPARE(state->shopName(), QStringLiteral("Corner Shop"));
 
-        // Escape closes it; the shell's menu opens it again.
+        // Mended, "Save" stores the settings in the shell and closes; the page opens with them.
+        HomeShellState* shell = root.find<HomeShellState>();
+        QVERIFY(QMetaObject::invokeMethod(address, "forceActiveFocus"));
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(window, Qt::Key_Backspace);
+        }
+        type(window, "9100");
+        click(window, root.find<QQuickItem>("actionButton"));
+        QTRY_VERIFY(!shell->printerSettingsOpen());
+        QCOMPARE(shell->receiptSettings()->address(), QStringLiteral("192.168.1.50:9100"));
+        QCOMPARE(shell->receiptSettings()->shopName(), QStringLiteral("Corner Shop"));
+        QCOMPARE(shell->receiptSettings()->paper(), ReceiptSettings::Paper::Paper80mm);
+
+        shell->chooseMenuEntry(QStringLiteral("printer"));
+        QTRY_VERIFY(root.popupOpen("printerSettingsPage"));
+        QCOMPARE(root.find("addressField")->property("text").toString(),
+                 QStringLiteral("192.168.1.50:9100"));
+        QCOMPARE(root.find("shopNameField")->property("text").toString(),
+                 QStringLiteral("Corner Shop"));
+        // Escape closes it without saving.
         QTest::keyClick(window, Qt::Key_Escape);
-        QTRY_VERIFY(!root.find<HomeShellState>()->printerSettingsOpen());
+        QTRY_VERIFY(!shell->printerSettingsOpen());
     }
 };
 

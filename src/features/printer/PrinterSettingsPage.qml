@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ostrel.Kit
+import Ostrel.Services
 import Ostrel.Features
 
 // "Printer and receipt": how the printer is reached, its paper, the shop's lines on the receipt,
@@ -12,7 +13,8 @@ import Ostrel.Features
 FullScreenDialog {
     id: page
 
-    readonly property PrinterSettingsState pageState: settingsState
+    // The till's stored settings: the page starts from them and "Save" writes them.
+    property ReceiptSettings settings
     readonly property var _t: AppTheme.light
 
     objectName: "printerSettingsPage"
@@ -28,6 +30,7 @@ FullScreenDialog {
     PrinterSettingsState {
         id: settingsState
         objectName: "printerSettingsState"
+        settings: page.settings
     }
 
     component Section: AppCard {

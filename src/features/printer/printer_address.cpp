@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace printeraddress {
 namespace {
@@ -40,25 +39,6 @@ QString addressHint(Kind kind) {
     return QLatin1String(textOf(kind).hint);
 }
 
-std::optional<NetworkAddress> parseNetworkAddress(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*(?:\[([0-9A-Fa-f:.]+)\]|([^\s:\[\]/]+))(?::(\d{1,5}))?\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    NetworkAddress address;
-    address.host = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-    if (!match.captured(3).isEmpty()) {
-        const int port = match.captured(3).toInt();
-        if (port < 1 || port > 65535) {
-            return std::nullopt;
-        }
-        address.port = quint16(port);
-    }
-    return address;
-}
-
 std::optional<QString> addressError(Kind kind, const QString& rawAddress) {
     const QString address = rawAddress.trimmed();
     switch (kind) {
@@ -66,7 +46,7 @@ std::optional<QString> addressError(Kind kind, const QString& rawAddress) {
         if (address.isEmpty()) {
             return QStringLiteral("Enter the printer's network address, for example 192.168.1.50.");
         }
-        if (!parseNetworkAddress(address)) {
+        if (!ReceiptSettings::parseNetworkAddress(address)) {
             return QStringLiteral("Enter the address as a name or IP address, optionally followed "
                                   "by \":\" and a port from 1 to 65535.");
         }

@@ -2,16 +2,12 @@
 
 #include "receipt_image.h"
 #include "sample_receipt.h"
-#include "services/receipt_printer/device_file_printer_connection.h"
-#include "services/receipt_printer/driver_printer_connection.h"
-#include "services/receipt_printer/serial_printer_connection.h"
-#include "services/receipt_printer/tcp_printer_connection.h"
 
 #include <QDir>
 
 namespace {
 
-using Kind = printeraddress::Kind;
+using Kind = PrinterSettingsState::Kind;
 using Paper = PrinterSettingsState::Paper;
 
 constexpr const char* testPageJob = "test-page";
@@ -27,80 +23,53 @@ constexpr PaperText paperTexts[] = {
     {"80 mm, 48 columns", "80 mm paper, 48 characters"},
 };
 
-bool isRaw(Kind kind) {
-    return kind == Kind::Network || kind == Kind::Serial || kind == Kind::DeviceFile;
-}
-
-QString pdfFolder(const QString& address) {
-    const QString folder = address.trimmed();
-    return folder.isEmpty() ? QDir::homePath() : folder;
-}
-
-QString pdfPath(const QString& address, const QString& jobName) {
-    return QDir(pdfFolder(address))
-        .filePath(QStringLiteral("receipt-") + jobName + QStringLiteral(".pdf"));
-}
-
-std::unique_ptr<PrinterConnection> connectionFor(const PrinterSettingsState::Fields& fields,
-                                                 const QString& jobName) {
-    const QString address = fields.address.trimmed();
-    switch (fields.kind) {
-    case Kind::Network: {
-        const auto parsed = printeraddress::parseNetworkAddress(address);
-        if (!parsed) {
-            return nullptr;
-        }
-        TcpPrinterConnection::Settings settings;
-        settings.host = parsed->host;
-        settings.port = parsed->port;
-        return std::make_unique<TcpPrinterConnection>(settings);
-    }
-    case Kind::Serial:
-        return std::make_unique<SerialPrinterConnection>(
-            SerialPrinterConnection::Settings{address});
-    case Kind::DeviceFile: {
-        DeviceFilePrinterConnection::Settings settings;
-        if (!address.isEmpty()) {
-            settings.path = address;
-        }
-        return std::make_unique<DeviceFilePrinterConnection>(settings);
-    }
-    case Kind::SystemPrinter:
-        return std::make_unique<DriverPrinterConnection>(
-            DriverPrinterConnection::Settings{address, {}});
-    case Kind::PdfFile:
-        return std::make_unique<DriverPrinterConnection>(
-            DriverPrinterConnection::Settings{{}, pdfPath(address, jobName)});
-    case Kind::None:
-        break;
-    }
-    return nullptr;
+// Where the test page goes in PDF mode (the folder as typed, else the home folder).
+QString testPagePdf(const QString& address) {
+    const QString folder = address.trimmed().isEmpty() ? QDir::homePath() : address.trimmed();
+    return ReceiptSettings::pdfFilePath(folder, QLatin1String(testPageJob));
 }
 
 } // namespace
 
 PrinterSettingsState::PrinterSettingsState(QObject* parent)
-    : QObject(parent), m_preview(new ReceiptPicture(this)), m_makeConnection(connectionFor) {
+    : QObject(parent), m_preview(new ReceiptPicture(this)) {
     redrawPreview();
 }
 
-PrinterProfile PrinterSettingsState::profileFor(Paper paper) {
-    switch (paper) {
-    case Paper::Paper58mm:
-        return PrinterProfile::paper58mm();
-    case Paper::Paper80mmWideFont:
-        return PrinterProfile::paper80mmWideFont();
-    case Paper::Paper80mm:
-        break;
+void PrinterSettingsState::setSettings(ReceiptSettings* settings) {
+    if (settings == m_settings) {
+        return;
     }
-    return PrinterProfile::paper80mm();
-}
-
-void PrinterSettingsState::setFields(const Fields& fields) {
-    m_fields = fields;
+    m_settings = settings;
+    if (settings) {
+        m_fields.kind = settings->connectionKind();
+        m_fields.address = settings->address();
+        m_fields.paper = settings->paper();
+        m_fields.shopName = settings->shopName();
+        m_fields.shopAddress = settings->shopAddress();
+        m_fields.footer = settings->footer();
+        m_fields.printAutomatically = settings->printAutomatically();
+        // Without a printer yet, the drawer shows as it will be once one is chosen.
+        m_fields.openDrawer = !settings->hasPrinter() || settings->openDrawerAfterCashSale();
+    }
     m_showAddressError = false;
+    emit settingsChanged();
     emit fieldsChanged();
     redrawPreview();
+}
+
+void PrinterSettingsState::writeTo(ReceiptSettings& settings) const {
+    settings.setConnectionKind(m_fields.kind);
+    settings.setAddress(m_fields.address.trimmed());
+    settings.setPaper(m_fields.paper);
+    settings.setShopName(m_fields.shopName);
+    settings.setShopAddress(m_fields.shopAddress);
+    settings.setFooter(m_fields.footer);
+    settings.setPrintAutomatically(m_fields.printAutomatically);
+    // Left to follow the printer unless it was changed (on by default once a printer is set).
+    if (settings.openDrawerAfterCashSale() != m_fields.openDrawer) {
+        settings.setOpenDrawerAfterCashSale(m_fields.openDrawer);
+    }
 }
 
 QStringList PrinterSettingsState::connectionKinds() const {
@@ -174,7 +143,9 @@ void PrinterSettingsState::setOpenDrawer(bool on) {
 }
 
 bool PrinterSettingsState::canOpenDrawer() const {
-    return isRaw(m_fields.kind);
+    ReceiptSettings draft;
+    draft.setConnectionKind(m_fields.kind);
+    return draft.canOpenDrawer();
 }
 
 QString PrinterSettingsState::previewCaption() const {
@@ -182,9 +153,10 @@ QString PrinterSettingsState::previewCaption() const {
 }
 
 void PrinterSettingsState::redrawPreview() {
-    const ReceiptShopLines shop{m_fields.shopName, m_fields.shopAddress, m_fields.footer};
-    const PrinterProfile profile = profileFor(m_fields.paper);
-    m_preview->set(receiptImage(sampleReceipt(shop), profile), profile.columns);
+    ReceiptSettings draft;
+    writeTo(draft);
+    const PrinterProfile profile = draft.profile();
+    m_preview->set(receiptImage(sampleReceipt(draft, profile), profile), profile.columns);
     emit previewChanged();
 }
 
@@ -194,7 +166,10 @@ bool PrinterSettingsState::save() {
         emit fieldsChanged();
         return false;
     }
-    emit saved(m_fields);
+    if (m_settings) {
+        writeTo(*m_settings);
+    }
+    emit saved();
     return true;
 }
 
@@ -220,20 +195,20 @@ void PrinterSettingsState::printTestPage() {
         emit testPageFinished();
         return;
     }
-    const PrinterProfile profile = profileFor(m_fields.paper);
-    const ReceiptShopLines shop{m_fields.shopName, m_fields.shopAddress, m_fields.footer};
-    const receipt::Document page = testPage(shop, profile.columns, previewCaption());
+    ReceiptSettings draft;
+    writeTo(draft);
+    const PrinterProfile profile = draft.profile();
+    const receipt::Document page = testPage(draft, profile, previewCaption());
     std::shared_ptr<PrinterConnection> connection =
-        m_makeConnection(m_fields, QLatin1String(testPageJob));
+        draft.makeConnection(QLatin1String(testPageJob));
     if (!connection) {
         setOutcome(false, QStringLiteral("This printer cannot be reached."), false);
         emit testPageFinished();
         return;
     }
     setOutcome(true, QStringLiteral("Printing the test page…"), false);
-    const QString pdfFile = m_fields.kind == Kind::PdfFile
-                                ? pdfPath(m_fields.address, QLatin1String(testPageJob))
-                                : QString();
+    const QString pdfFile =
+        m_fields.kind == Kind::PdfFile ? testPagePdf(m_fields.address) : QString();
     // The connection lives until its job has ended.
     connection->print(page, profile).then(this, [this, connection, pdfFile](PrintOutcome outcome) {
         finishTestPage(outcome, pdfFile);

@@ -3,21 +3,22 @@
 #include "printer_address.h"
 #include "receipt_preview.h"
 #include "services/receipt_printer/print_outcome.h"
-#include "services/receipt_printer/printer_connection.h"
-#include "services/receipt_printer/printer_profile.h"
+#include "services/receipts/receipt_settings.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <qqmlintegration.h>
 
-// The "Printer and receipt" page: the settings as typed (nothing is stored until "Save", and a
-// refused "Save" keeps every field as typed), the picture of a receipt at the chosen paper width,
-// and the test page sent through the connection as typed.
+// The "Printer and receipt" page: the stored settings as typed (nothing is stored until "Save",
+// and a refused "Save" keeps every field as typed), a sample sale's receipt at the chosen paper
+// width, and the test page sent through the connection as typed.
 class PrinterSettingsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The stored settings: the page starts from them and "Save" writes them.
+    Q_PROPERTY(ReceiptSettings* settings READ settings WRITE setSettings NOTIFY settingsChanged)
     Q_PROPERTY(QStringList connectionKinds READ connectionKinds CONSTANT)
     Q_PROPERTY(int connectionKind READ connectionKind WRITE setConnectionKind NOTIFY fieldsChanged)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY fieldsChanged)
@@ -44,9 +45,9 @@ class PrinterSettingsState : public QObject {
     Q_PROPERTY(bool testPagePrinted READ testPagePrinted NOTIFY testPageChanged)
 
 public:
-    using Kind = printeraddress::Kind;
+    using Kind = ReceiptSettings::ConnectionKind;
     // The paper presets, in the order `papers` lists them.
-    enum class Paper { Paper58mm, Paper80mmWideFont, Paper80mm };
+    using Paper = ReceiptSettings::Paper;
 
     struct Fields {
         Kind kind = Kind::None;
@@ -61,11 +62,9 @@ public:
 
     explicit PrinterSettingsState(QObject* parent = nullptr);
 
-    static PrinterProfile profileFor(Paper paper);
-
+    ReceiptSettings* settings() const { return m_settings; }
+    void setSettings(ReceiptSettings* settings);
     Fields fields() const { return m_fields; }
-    // The stored settings, as the page opens with them.
-    void setFields(const Fields& fields);
 
     QStringList connectionKinds() const;
     int connectionKind() const { return int(m_fields.kind); }
@@ -98,28 +97,25 @@ public:
     QString testPageMessage() const { return m_testPageMessage; }
     bool testPagePrinted() const { return m_testPagePrinted; }
 
-    // Checks the address; when it is usable announces `saved` with the fields and returns true,
-    // otherwise shows why and keeps everything as typed.
+    // Checks the address; when it is usable writes the fields to the stored settings, announces
+    // `saved` and returns true, otherwise shows why and keeps everything as typed.
     Q_INVOKABLE bool save();
     // Sends a test page through the connection as typed (not yet saved); the outcome arrives in
     // testPageMessage. Nothing while one is on its way or the address is unusable.
     Q_INVOKABLE void printTestPage();
 
-    // The connection for the fields, made by the owner (the stored settings know how); a PDF
-    // connection names its file after `jobName`.
-    using ConnectionMaker =
-        std::function<std::unique_ptr<PrinterConnection>(const Fields&, const QString& jobName)>;
-    void setConnectionMaker(ConnectionMaker maker) { m_makeConnection = std::move(maker); }
-
 signals:
+    void settingsChanged();
     void fieldsChanged();
     void previewChanged();
     void testPageChanged();
-    void saved(const PrinterSettingsState::Fields& fields);
+    void saved();
     void testPageFinished();
 
 private:
     template <typename T> void change(T& field, const T& value, bool redraw);
+    // The fields written to `settings` (the stored ones, or a scratch copy for a test page).
+    void writeTo(ReceiptSettings& settings) const;
     void redrawPreview();
     void finishTestPage(const PrintOutcome& outcome, const QString& pdfFolder);
 
@@ -129,5 +125,5 @@ private:
     bool m_testPageBusy = false;
     QString m_testPageMessage;
     bool m_testPagePrinted = false;
-    ConnectionMaker m_makeConnection;
+    QPointer<ReceiptSettings> m_settings;
 };

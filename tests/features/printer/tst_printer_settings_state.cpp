@@ -1,9 +1,11 @@
-// The settings page's state without a window: addresses refused in words with nothing typed lost,
-// the preview drawn at the chosen paper's width, and the test page sent through a network printer
-// on a free loopback port, read back as the paper it printed.
+// The settings page's state without a window: the fields through the stored settings and back
+// after a restart, addresses refused in words with nothing typed lost, the preview drawn at the
+// chosen paper's width, and the test page sent through a network printer on a free loopback port,
+// read back as the paper it printed.
 #include "escpos_paper.h"
 #include "fake_receipt_printer.h"
 #include "features/printer/printer_settings_state.h"
+#include "services/platform/preferences.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +41,46 @@ QString printTestPage(PrinterSettingsState& state) {
 class TestPrinterSettingsState : public QObject {
     Q_OBJECT
 private slots:
+    // Every field is stored by "Save" and read back by the next start's settings; the drawer,
+    // untouched, follows the printer (on once one is set).
+    void fieldsSurviveARestart() {
+        QTemporaryDir home;
+        const QString file = home.filePath(QStringLiteral("preferences.ini"));
+        {
+            Preferences preferences(file);
+            ReceiptSettings stored(&preferences);
+            PrinterSettingsState state;
+            state.setSettings(&stored);
+            QVERIFY(state.openDrawer()); // shown as it will be once a printer is chosen
+            fillIn(state, QStringLiteral(" 192.168.1.50:9101 "));
+            state.setPaper(int(Paper::Paper58mm));
+            state.setPrintAutomatically(false);
+            QVERIFY(state.save());
+            QCOMPARE(stored.address(), QStringLiteral("192.168.1.50:9101"));
+            QVERIFY(stored.openDrawerAfterCashSale());
+        }
+        Preferences preferences(file);
+        ReceiptSettings stored(&preferences);
+        PrinterSettingsState state;
+        state.setSettings(&stored);
+        QCOMPARE(state.connectionKind(), int(Kind::Network));
+        QCOMPARE(state.address(), QStringLiteral("192.168.1.50:9101"));
+        QCOMPARE(state.paper(), int(Paper::Paper58mm));
+        QCOMPARE(state.shopName(), QStringLiteral("Corner Shop"));
+        QCOMPARE(state.shopAddress(), QStringLiteral("Plot 4, Market Street\n\nKampala"));
+        QCOMPARE(state.footer(), QStringLiteral("Thank you!"));
+        QCOMPARE(state.printAutomatically(), false);
+        QCOMPARE(state.openDrawer(), true);
+        QCOMPARE(state.preview()->columns(), 32);
+
+        // Turned off, it stays off; closing without "Save" keeps nothing.
+        state.setOpenDrawer(false);
+        QVERIFY(state.save());
+        state.setShopName(QStringLiteral("Not saved"));
+        QCOMPARE(ReceiptSettings(&preferences).openDrawerAfterCashSale(), false);
+        QCOMPARE(ReceiptSettings(&preferences).shopName(), QStringLiteral("Corner Shop"));
+    }
+
     // An unusable address is refused with why; every field stays as typed and nothing is saved.
     void badAddressRefusedInWords_data() {
         QTest::addColumn<Kind>("kind");
@@ -72,7 +114,9 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(QString, address);
         QFETCH(QString, error);
+        ReceiptSettings stored;
         PrinterSettingsState state;
+        state.setSettings(&stored);
         fillIn(state, QString());
         state.setConnectionKind(int(kind));
         state.setAddress(address);
@@ -81,6 +125,7 @@ private slots:
 
         QCOMPARE(state.save(), error.isEmpty());
         QCOMPARE(saved.size(), error.isEmpty() ? 1 : 0);
+        QCOMPARE(stored.shopName(), error.isEmpty() ? QStringLiteral("Corner Shop") : QString());
         QVERIFY2(state.addressError().contains(error), qPrintable(state.addressError()));
         QCOMPARE(state.addressError().isEmpty(), error.isEmpty());
         QCOMPARE(state.address(), address);
@@ -96,10 +141,7 @@ private slots:
         QVERIFY(!state.addressError().isEmpty());
         state.setAddress(QStringLiteral("10.0.0.9:9100"));
         QVERIFY(state.addressError().isEmpty());
-        QSignalSpy saved(&state, &PrinterSettingsState::saved);
         QVERIFY(state.save());
-        const auto fields = saved.first().first().value<PrinterSettingsState::Fields>();
-        QCOMPARE(fields.address, QStringLiteral("10.0.0.9:9100"));
     }
 
     // The preview is the receipt at the paper's width: 80 mm paper is wider than 58 mm, and the
