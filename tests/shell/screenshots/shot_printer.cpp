@@ -1,22 +1,65 @@
 // The "Printer and receipt" page with its preview: a network printer, the shop's lines filled in,
-// at 58 mm and at 80 mm paper (and in a narrow window, the preview below the fields).
+// at 58 mm and at 80 mm paper (and in a narrow window, the preview below the fields); and the
+// sample receipt saved as a PDF in driver mode, turned into a PNG by pdftoppm.
 #include "features/printer/printer_settings_state.h"
+#include "features/printer/sample_receipt.h"
+#include "services/receipt_printer/driver_printer_connection.h"
 #include "shell/home_shell_state.h"
 #include "shot_area.h"
 
+#include <QProcess>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
+
+const QString shopAddress = QStringLiteral("Plot 4, Market Street\nKampala\nTel 0772 123456");
+const QString footer = QStringLiteral(
+    "Thank you for shopping with us!\nGoods once sold are exchanged within 7 days with this "
+    "receipt.");
+
+// The sample receipt through the driver mode into a PDF, and its first page as `png`.
+int pdfReceiptAsPng(const QString& png) {
+    ReceiptSettings settings;
+    settings.setShopName(QStringLiteral("Corner Shop Kampala"));
+    settings.setShopAddress(shopAddress);
+    settings.setFooter(footer);
+    settings.setPaper(ReceiptSettings::Paper::Paper80mm);
+    const PrinterProfile profile = settings.profile();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("receipt.pdf"));
+    DriverPrinterConnection connection({{}, pdf});
+    const PrintOutcome outcome =
+        connection.print(sampleReceipt(settings, profile), profile).result();
+    if (!outcome.printed) {
+        std::fprintf(stderr, "PDF receipt not written: %s\n", qPrintable(outcome.error));
+        return 1;
+    }
+    QString base = png;
+    base.chop(4); // pdftoppm adds ".png"
+    return QProcess::execute(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                              QStringLiteral("-singlefile"), pdf, base});
+}
 
 class PrinterShots final : public ShotArea {
 public:
     QStringList modes() const override {
-        return {"printer-settings-58mm", "printer-settings-80mm", "printer-settings-narrow"};
+        return {"printer-settings-58mm", "printer-settings-80mm", "printer-settings-narrow",
+                "receipt-pdf"};
     }
 
     QSize windowSize(const QString& mode) const override {
         return mode == QLatin1String("printer-settings-narrow") ? QSize(420, 800)
                                                                 : QSize(1280, 1040);
+    }
+
+    std::optional<int> beforeShell(ShotContext& shot) override {
+        if (shot.mode == QLatin1String("receipt-pdf")) {
+            return pdfReceiptAsPng(shot.out);
+        }
+        return std::nullopt;
     }
 
     void stage(ShotContext& shot) override {
@@ -30,10 +73,8 @@ public:
             state->setConnectionKind(int(PrinterSettingsState::Kind::Network));
             state->setAddress(QStringLiteral("192.168.1.50"));
             state->setShopName(QStringLiteral("Corner Shop Kampala"));
-            state->setShopAddress(
-                QStringLiteral("Plot 4, Market Street\nKampala\nTel 0772 123456"));
-            state->setFooter(QStringLiteral("Thank you for shopping with us!\nGoods once sold "
-                                            "are exchanged within 7 days with this receipt."));
+            state->setShopAddress(shopAddress);
+            state->setFooter(footer);
             state->setPaper(int(shot.mode == QLatin1String("printer-settings-80mm")
                                     ? PrinterSettingsState::Paper::Paper80mm
                                     : PrinterSettingsState::Paper::Paper58mm));
