@@ -16,6 +16,8 @@ T.Button {
     property bool busy: false
     // Tooltip shown on hover; none when empty.
     property string tooltip
+    // The content colour of the variants without a container (a text button on a dark surface).
+    property color plainContentColor: _t.primary
 
     readonly property var _t: AppTheme.light
     readonly property color _contentColor: colors.content
@@ -52,7 +54,7 @@ T.Button {
         id: colors
         variant: control.variant
         enabled: control.enabled
-        plainContent: control._t.primary
+        plainContent: control.plainContentColor
     }
 
     contentItem: Item {

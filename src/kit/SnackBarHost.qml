@@ -15,7 +15,8 @@ Item {
         id: bar
         objectName: "snackBar"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(host.width - 32, Math.max(344, label.implicitWidth + 32))
+        width: Math.min(host.width - 32,
+                        Math.max(344, label.implicitWidth + 32 + (action.visible ? action.implicitWidth + 8 : 0)))
         height: Math.max(48, label.implicitHeight + 28)
         y: host.shown ? host.height - host._bottom - height - 16 : host.height + 8
         opacity: host.shown ? 1 : 0
@@ -34,13 +35,26 @@ Item {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             x: 16
-            width: parent.width - 32
+            width: parent.width - 32 - (action.visible ? action.width + 8 : 0)
             text: SnackBar.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.light.onInverseSurface
             font.family: AppTheme.light.fontFamily
             font.pixelSize: 14
+        }
+
+        // The message's one action ("Print again"), when it offers one.
+        TextButton {
+            id: action
+            objectName: "snackBarAction"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            visible: SnackBar.actionText !== ""
+            text: SnackBar.actionText
+            plainContentColor: AppTheme.light.inversePrimary
+            onClicked: SnackBar.triggerAction()
         }
     }
 }

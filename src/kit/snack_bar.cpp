@@ -1,6 +1,7 @@
 #include "snack_bar.h"
 
 #include <QJSEngine>
+#include <utility>
 
 SnackBar::SnackBar(QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
@@ -22,10 +23,25 @@ SnackBar* SnackBar::create(QQmlEngine*, QJSEngine*) {
 }
 
 void SnackBar::show(const QString& text) {
+    show(text, {}, {});
+}
+
+void SnackBar::show(const QString& text, const QString& actionText, std::function<void()> action) {
     text_ = text;
     shown_ = true;
-    timer_.start();
+    const bool withAction = action && !actionText.isEmpty();
+    actionText_ = withAction ? actionText : QString();
+    action_ = withAction ? std::move(action) : std::function<void()>();
+    timer_.start(withAction ? withActionDurationMs : durationMs);
     emit changed();
+}
+
+void SnackBar::triggerAction() {
+    std::function<void()> action = std::exchange(action_, {});
+    dismiss();
+    if (action) {
+        action();
+    }
 }
 
 void SnackBar::dismiss() {
@@ -33,5 +49,6 @@ void SnackBar::dismiss() {
     if (!shown_)
         return;
     shown_ = false;
+    action_ = {};
     emit changed();
 }

@@ -115,6 +115,15 @@ QCoro::Task<void> ApiClient::logout() {
     }
 }
 
+QCoro::Task<QString> ApiClient::signedInUserName() {
+    try {
+        const std::optional<QString> token = co_await readToken();
+        co_return token ? jwtUserName(*token).value_or(QString()) : QString();
+    } catch (...) {
+        co_return QString();
+    }
+}
+
 QCoro::Task<bool> ApiClient::isAuthenticated() {
     try {
         QPointer<ApiClient> self(this);

@@ -45,6 +45,9 @@ public:
     // Whether a usable (well-formed, unexpired) token is stored; never throws. A malformed or
     // expired token is removed.
     QCoro::Task<bool> isAuthenticated();
+    // The signed-in user's name as the stored token gives it (for receipts and journals); empty
+    // without a token or a name in it. Never throws.
+    QCoro::Task<QString> signedInUserName();
     QCoro::Task<void> dispose();
 
 signals:

@@ -8,9 +8,9 @@
 namespace {
 // The widest span a date can take here: 8.64e15 milliseconds either side of 1970.
 constexpr double maxSeconds = 8.64e12;
-} // namespace
 
-std::optional<QDateTime> jwtExpiry(const QString& token) {
+// The token's payload object, or nothing when the token is malformed.
+std::optional<nlohmann::json> jwtPayload(const QString& token) {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3) {
         return std::nullopt;
@@ -30,6 +30,17 @@ std::optional<QDateTime> jwtExpiry(const QString& token) {
     if (payload.is_discarded() || !payload.is_object()) {
         return std::nullopt;
     }
+    return payload;
+}
+
+} // namespace
+
+std::optional<QDateTime> jwtExpiry(const QString& token) {
+    const std::optional<nlohmann::json> found = jwtPayload(token);
+    if (!found) {
+        return std::nullopt;
+    }
+    const nlohmann::json& payload = *found;
     const auto exp = payload.find("exp");
     if (exp == payload.end() || !exp->is_number()) {
         return std::nullopt;
@@ -42,4 +53,16 @@ std::optional<QDateTime> jwtExpiry(const QString& token) {
         return QDateTime::fromSecsSinceEpoch(exp->get<qint64>(), Qt::UTC);
     }
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
+}
+
+std::optional<QString> jwtUserName(const QString& token) {
+    const std::optional<nlohmann::json> payload = jwtPayload(token);
+    if (!payload) {
+        return std::nullopt;
+    }
+    const auto name = payload->find("username");
+    if (name == payload->end() || !name->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(name->get<std::string>());
 }

@@ -9,3 +9,7 @@
 // (padding optional) of UTF-8 JSON, not an object, "exp" missing, not a number, or out of range.
 // The signature is not checked: the server remains the judge.
 std::optional<QDateTime> jwtExpiry(const QString& token);
+
+// The "username" text in the token's payload (the server names the signed-in user there); none
+// when the token is malformed or has no such text. Unchecked like the expiry: for showing only.
+std::optional<QString> jwtUserName(const QString& token);

@@ -95,7 +95,12 @@ Item {
                 onDocuments: shellState.currentIndex = 3
                 onPendingOperations: shellState.chooseMenuEntry("pending")
             }
-            PosPage { objectName: "sellArea"; database: shell.database; sync: shell.sync }
+            PosPage {
+                objectName: "sellArea"
+                database: shell.database
+                sync: shell.sync
+                till: shellState.till
+            }
             InventoryPage {
                 objectName: "inventoryArea"
                 api: shell.api

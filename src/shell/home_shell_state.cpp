@@ -33,7 +33,8 @@ struct MenuEntry {
     const char* icon;
     const char* label;
 };
-// In menu order: the newer entries sit above the four that came first, which keep their order.
+// In menu order: the newer entries sit above the four that came first, which keep their order;
+// the till's printer actions come just before signing out.
 constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
     {"printer", "print", "Printer and receipt"},
@@ -41,6 +42,8 @@ constexpr MenuEntry menu[] = {
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
     {"delete_account", "person_remove", "Delete account and data"},
+    {"print_last_receipt", "receipt_long", "Print last receipt"},
+    {"open_drawer", "point_of_sale", "Open drawer"},
     {"logout", "logout", "Sign out"},
 };
 
@@ -82,7 +85,14 @@ HomeShellState::SyncButtonLook HomeShellState::syncButtonLook(SyncState state) {
 
 HomeShellState::HomeShellState(QObject* parent)
     : AreaServices(parent), m_pending(new PendingOperationsState(this)),
-      m_receiptSettings(new ReceiptSettings(this)) {}
+      m_receiptSettings(new ReceiptSettings(this)), m_till(new TillPrinter(this)) {
+    m_till->setSettings(m_receiptSettings);
+    // The till prints and journals with the shell's services, whichever are set.
+    connect(this, &AreaServices::servicesChanged, this, [this] {
+        m_till->setDatabase(m_database);
+        m_till->setApi(m_api);
+    });
+}
 
 void HomeShellState::setPreferences(Preferences* preferences) {
     m_preferences = preferences;
@@ -229,6 +239,10 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
         fireAndForget(openLegalLink(this, legalPageUrl(config, page), m_opener));
     } else if (value == QLatin1String("logout")) {
         signOut();
+    } else if (value == QLatin1String("print_last_receipt")) {
+        m_till->printLastReceipt();
+    } else if (value == QLatin1String("open_drawer")) {
+        m_till->openDrawer();
     }
 }
 

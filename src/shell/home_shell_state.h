@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "features/area_services.h"
 #include "features/legal_links.h"
+#include "features/pos/till_printer.h"
 #include "pending_operations_state.h"
 #include "services/api_client.h"
 #include "services/app_update_service.h"
@@ -34,6 +35,8 @@ class HomeShellState : public AreaServices, public QQmlParserStatus {
         Preferences* preferences READ preferences WRITE setPreferences NOTIFY servicesChanged)
     // The till's printer and receipt settings, read from the preferences.
     Q_PROPERTY(ReceiptSettings* receiptSettings READ receiptSettings CONSTANT)
+    // The till's receipt printer and drawer, for the Sell area and the menu's printer entries.
+    Q_PROPERTY(TillPrinter* till READ till CONSTANT)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentIndexChanged)
     Q_PROPERTY(QList<ShellDestination> destinations READ destinations CONSTANT)
@@ -75,6 +78,7 @@ public:
     Preferences* preferences() const { return m_preferences; }
     void setPreferences(Preferences* preferences);
     ReceiptSettings* receiptSettings() const { return m_receiptSettings; }
+    TillPrinter* till() const { return m_till; }
 
     int currentIndex() const { return m_currentIndex; }
     // The navigation bar, the dashboard's shortcuts and the tour select areas; nothing reloads.
@@ -116,8 +120,8 @@ public:
     // The sync status button.
     Q_INVOKABLE void syncNow();
     QCoro::Task<void> syncNowAsync();
-    // A menu entry by its value: "pending", "printer", "shortcuts", "tour", "privacy",
-    // "delete_account" or "logout".
+    // A menu entry by its value: "print_last_receipt", "open_drawer", "pending", "printer",
+    // "shortcuts", "tour", "privacy", "delete_account" or "logout".
     Q_INVOKABLE void chooseMenuEntry(const QString& value);
     // Removes the stored token; the client announces the sign-out and the root returns to
     // sign-in, also on a store failure (then with a message).
@@ -168,4 +172,5 @@ private:
     bool m_printerSettingsOpen = false;
     PendingOperationsState* m_pending;
     ReceiptSettings* m_receiptSettings;
+    TillPrinter* m_till;
 };

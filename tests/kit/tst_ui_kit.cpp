@@ -419,6 +419,35 @@ private slots:
         SnackBar::instance()->dismiss();
         QTRY_VERIFY(!bar->isVisible());
     }
+
+    // A message with an action shows its button; a click hides the message and runs the action
+    // once. The next message without one drops the button and the action.
+    void snackBarActionRunsOnce() {
+        QmlWindow w(QStringLiteral("Item {}"), QSize(600, 400));
+        SnackBar* snack = SnackBar::instance();
+        int runs = 0;
+        snack->show(QStringLiteral("The printer is out of paper."), QStringLiteral("Print again"),
+                    [&runs] { ++runs; });
+        auto* button = w.find<QQuickItem>(QStringLiteral("snackBarAction"));
+        auto* bar = w.find<QQuickItem>(QStringLiteral("snackBar"));
+        QVERIFY(button && bar);
+        QTRY_VERIFY(bar->opacity() == 1.0 && button->isVisible());
+        QVERIFY(button->mapToScene({0, 0}).x() + button->width() <=
+                bar->mapToScene({0, 0}).x() + bar->width());
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, centreOf(button));
+        QCOMPARE(runs, 1);
+        QVERIFY(!snack->shown());
+        snack->triggerAction();
+        QCOMPARE(runs, 1);
+
+        snack->show(QStringLiteral("first"), QStringLiteral("Undo"), [&runs] { ++runs; });
+        snack->show(QStringLiteral("second"));
+        QCOMPARE(snack->actionText(), QString());
+        QTRY_VERIFY(!button->isVisible());
+        snack->triggerAction();
+        QCOMPARE(runs, 1);
+        snack->dismiss();
+    }
 };
 
 QTEST_MAIN(TestUiKit)

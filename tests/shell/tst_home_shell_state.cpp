@@ -1,6 +1,9 @@
 // The shell's state without a window: the sync status button, sign-out, the areas, the menu and
 // the welcome tour.
 #include "capture_server.h"
+#include "escpos_paper.h"
+#include "fake_receipt_printer.h"
+#include "json_qtest.h"
 #include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/fire_and_forget.h"
@@ -196,6 +199,7 @@ private slots:
                  (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
                               "shortcuts|Keyboard shortcuts", "tour|Take app tour",
                               "privacy|Privacy policy", "delete_account|Delete account and data",
+                              "print_last_receipt|Print last receipt", "open_drawer|Open drawer",
                               "logout|Sign out"}));
 
         // The shortcuts dialog lists the counter's keys and the areas' by their labels.
@@ -223,6 +227,41 @@ private slots:
         QCOMPARE(services.opened[0].path(), QStringLiteral("/privacy-policy"));
         QCOMPARE(services.opened[1].path(), QStringLiteral("/delete-account"));
         QCOMPARE(SnackBar::instance()->text(), QStringLiteral("Could not open this page."));
+        SnackBar::instance()->dismiss();
+    }
+
+    // The menu's printer entries reach the shell's till with its settings and database: "Open
+    // drawer" journals the signed-in user named by the session's token and pulses the drawer.
+    void printerEntries() {
+        FakeReceiptPrinter printer;
+        QSignalSpy jobs(&printer, &FakeReceiptPrinter::jobReceived);
+        Services services(closedPort());
+        const QByteArray claims =
+            QByteArray(R"({"username":"amina","exp":4102444800})")
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        runTask(services.env.tokens.write(QString::fromLatin1(ApiClient::tokenName),
+                                          QStringLiteral("e30.") + QString::fromLatin1(claims) +
+                                              QStringLiteral(".c2ln")));
+        services.startShell();
+        ReceiptSettings* settings = services.state.receiptSettings();
+        settings->setConnectionKind(ReceiptSettings::ConnectionKind::Network);
+        settings->setAddress(QStringLiteral("127.0.0.1:%1").arg(printer.port()));
+
+        services.state.chooseMenuEntry(QStringLiteral("print_last_receipt"));
+        QCOMPARE(SnackBar::instance()->text(),
+                 QString::fromLatin1(TillPrinter::noLastReceiptMessage));
+        services.state.chooseMenuEntry(QStringLiteral("open_drawer"));
+        QTRY_COMPARE(jobs.count(), 1);
+        EscPosPaper paper;
+        paper.feed(printer.received());
+        QCOMPARE(paper.text(),
+                 QStringList{QStringLiteral("<drawer pin 2: 100 ms on, 200 ms off>")});
+        DatabaseWorker* worker = runTask(services.database.instance());
+        const auto rows = runTask(worker->run([](SqliteConnection& db) {
+            return db.query({"SELECT user_name FROM drawer_journal", {}});
+        }));
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front()["user_name"], "amina");
         SnackBar::instance()->dismiss();
     }
 

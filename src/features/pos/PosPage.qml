@@ -16,6 +16,7 @@ Item {
 
     property LocalDatabase database
     property SyncService sync
+    property TillPrinter till
     readonly property alias posState: screenState
     readonly property bool wide: screenState.cartPanelBeside(width)
     // Below this width the cash received and the change due take a row of their own.
@@ -31,6 +32,7 @@ Item {
         objectName: "posPageState"
         database: page.database
         sync: page.sync
+        till: page.till
     }
     onWideChanged: if (wide) cartSheet.close()
 

@@ -5,6 +5,7 @@
 #include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 
+#include <QDateTime>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -348,22 +349,36 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     }
     QPointer<PosPageState> self(this);
     QPointer<SyncService> sync = m_sync;
-    // The database outlives the area: the sale is written even if the area goes meanwhile.
+    // The database outlives the area: the sale is written even if the area goes meanwhile, and
+    // so is its receipt printed.
     QPointer<LocalDatabase> database = m_database;
+    QPointer<TillPrinter> till = m_till;
     const CheckoutRun run(this);
     const QString saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto createdAt = std::chrono::system_clock::now();
+    // What was sold, read while the cart still holds it.
+    receipts::SaleReceipt receipt = receiptFor(lines);
+    receipt.time = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(createdAt.time_since_epoch())
+            .count());
     const QString receiptNumber = co_await database->reserveReceiptNumber();
     if (!database) {
         co_return;
     }
     DatabaseBatch sale = cashsale::batch(saleId, receiptNumber, lines, createdAt);
     co_await database->transaction(std::move(sale));
+    // The sale is on disk: only now may a receipt say it happened. The printer works on its own
+    // time; nothing here waits for it.
+    receipt.receiptNumber = receiptNumber;
+    if (till) {
+        till->saleCommitted(receipt, true);
+    }
     if (self) {
         m_lastReceiptNumber = receiptNumber;
         emit lastReceiptNumberChanged();
         m_cart.clear();
         cartUpdated();
+        showSavedMessage(till);
         // The sold rows first (a read of a few rows), so the tiles show the lowered stock at
         // once; then the whole list, which with a large catalogue takes much longer. That read
         // also answers the sale's own change announcement.
@@ -376,9 +391,47 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     if (sync) {
         fireAndForget(sync->sync());
     }
-    if (self) {
-        SnackBar::instance()->show(QString::fromLatin1(savedMessage));
+}
+
+void PosPageState::showSavedMessage(TillPrinter* till) {
+    const QString saved = QString::fromLatin1(savedMessage);
+    if (till && till->settings() && till->settings()->hasPrinter()) {
+        QPointer<TillPrinter> printer = till;
+        SnackBar::instance()->show(saved, QString::fromLatin1(reprintAction), [printer] {
+            if (printer) {
+                printer->printLastReceipt();
+            }
+        });
+    } else {
+        SnackBar::instance()->show(saved);
     }
+}
+
+void PosPageState::setTill(TillPrinter* till) {
+    if (m_till != till) {
+        m_till = till;
+        emit tillChanged();
+    }
+}
+
+receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>& lines) const {
+    receipts::SaleReceipt receipt;
+    for (const cashsale::Line& line : lines) {
+        const int row = rowOf(line.productId);
+        const QString name = row >= 0 ? m_products.at(row).name : QString::fromLatin1(unlistedName);
+        receipt.lines.push_back(
+            {name, line.quantity, line.unitPrice, line.quantity * line.unitPrice});
+    }
+    receipt.total = m_total;
+    // Cash and change as the bar showed them: only when the typed cash covers the total.
+    const changedue::Due due = changeDue();
+    const std::optional<double> cash = numbertext::readDecimal(m_cashReceived);
+    if (cash && !due.text.isEmpty() && !due.missing) {
+        receipt.cashReceived = *cash;
+        receipt.change =
+            numbertext::roundHalfAwayFromZero(*cash) - numbertext::roundHalfAwayFromZero(m_total);
+    }
+    return receipt;
 }
 
 int PosPageState::columnsFor(double innerWidth) const {

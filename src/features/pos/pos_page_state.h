@@ -8,7 +8,9 @@
 #include "features/coalesced_reload.h"
 #include "features/product_list_model.h"
 #include "services/local_database.h"
+#include "services/receipts/receipt_content.h"
 #include "services/sync_service.h"
+#include "till_printer.h"
 
 #include <QHash>
 #include <QObject>
@@ -52,9 +54,13 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(bool checkingOut READ checkingOut NOTIFY checkingOutChanged)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY canCheckoutChanged)
     Q_PROPERTY(QString lastReceiptNumber READ lastReceiptNumber NOTIFY lastReceiptNumberChanged)
+    // The till's printer: each committed sale's receipt goes there (the shell's; none prints).
+    Q_PROPERTY(TillPrinter* till READ till WRITE setTill NOTIFY tillChanged)
 
 public:
     static constexpr const char* savedMessage = "Sale saved. It will sync automatically.";
+    // The saved message's action when a printer is set: the sale's receipt once more.
+    static constexpr const char* reprintAction = "Reprint";
     static constexpr const char* unknownCodeMessage = "No product with code ";
     // A cart line whose product left the list since it was added (a pull deactivated it).
     static constexpr const char* unlistedName = "Product no longer for sale";
@@ -149,12 +155,16 @@ public:
     // A tile tap: one more unit of the product; false when the tap does nothing.
     Q_INVOKABLE bool addToCart(const QString& productId);
 
+    TillPrinter* till() const { return m_till; }
+    void setTill(TillPrinter* till);
+
     // The checkout button. Does nothing with an empty cart or while a checkout runs.
     Q_INVOKABLE void checkout();
     // Records the cart as one cash sale under the till's next receipt number (outbox operation
-    // and stock rows in one transaction), empties the cart, reloads the products, starts a
-    // synchronisation without waiting and shows the saved message. A failing write leaves the
-    // database and the cart as they were and is thrown here.
+    // and stock rows in one transaction), empties the cart, hands the sale's receipt to the till's
+    // printer (which prints it on its own time), shows the saved message, reloads the products
+    // and starts a synchronisation without waiting. A failing write leaves the database and the
+    // cart as they were and is thrown here.
     QCoro::Task<void> checkoutAsync();
 
     // Grid geometry for a width inside the margins: (width / 232) rounded up columns (at least
@@ -179,6 +189,7 @@ signals:
     void checkingOutChanged();
     void canCheckoutChanged();
     void lastReceiptNumberChanged();
+    void tillChanged();
 
 private:
     class CheckoutRun;
@@ -192,6 +203,8 @@ private:
     // a checkout is being written, refused with a message under the stock rule.
     void addPicked(const QString& productId, const QString& name);
     void sayNoMoreStock(const QStringList& names);
+    // "Sale saved", with a reprint of its receipt when a printer is set.
+    void showSavedMessage(TillPrinter* till);
     // The checkout's write is over (done or failed): units picked meanwhile go into the cart.
     void checkoutEnded();
     QCoro::Task<void> showStoredRows(const std::vector<cashsale::Line>& lines);
@@ -200,6 +213,9 @@ private:
     void cartUpdated();
     CartLineModel::Line cartLine(const Cart::Entry& entry) const;
     changedue::Due changeDue() const;
+    // What the receipt of the cart, sold as `lines`, says (before the cart is emptied); the
+    // number and time are the caller's.
+    receipts::SaleReceipt receiptFor(const std::vector<cashsale::Line>& lines) const;
     void setCheckingOut(bool checkingOut);
 
     bool m_started = false;
@@ -223,4 +239,5 @@ private:
     double m_total = 0;
     bool m_checkingOut = false;
     QString m_lastReceiptNumber;
+    QPointer<TillPrinter> m_till;
 };

@@ -63,7 +63,7 @@ receipt::Document saleDocument(const SaleReceipt& sale, const PrinterProfile& pr
 
     for (const SaleLine& line : sale.lines) {
         document.text(line.name);
-        document.row(QStringLiteral("  ") + quantityText(line.quantity) + QStringLiteral(" x ") +
+        document.row(quantityText(line.quantity) + QStringLiteral(" x ") +
                          numbertext::moneyText(line.unitPrice),
                      numbertext::moneyText(line.amount));
     }

@@ -75,28 +75,26 @@ private slots:
         QVERIFY(has(row(QStringLiteral("Date"), QStringLiteral("2026-03-05 14:07"), columns)));
         QVERIFY(has(row(QStringLiteral("Cashier"), QStringLiteral("amina"), columns)));
         QVERIFY(has(QStringLiteral("Sugar 1 kg")));
-        QVERIFY(has(row(QStringLiteral("  2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns)));
-        QVERIFY(
-            has(row(QStringLiteral("  1 x UGX 12,501"), QStringLiteral("UGX 12,501"), columns)));
-        QVERIFY(
-            has(row(QStringLiteral("  0.5 x UGX 3,000"), QStringLiteral("UGX 1,500"), columns)));
+        QVERIFY(has(row(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns)));
+        QVERIFY(has(row(QStringLiteral("1 x UGX 12,501"), QStringLiteral("UGX 12,501"), columns)));
+        QVERIFY(has(row(QStringLiteral("0.5 x UGX 3,000"), QStringLiteral("UGX 1,500"), columns)));
         QVERIFY(has(row(QStringLiteral("TOTAL"), QStringLiteral("UGX 23,001"), columns)));
         QVERIFY(has(row(QStringLiteral("Cash received"), QStringLiteral("UGX 30,000"), columns)));
         QVERIFY(has(row(QStringLiteral("Change"), QStringLiteral("UGX 7,000"), columns)));
         QVERIFY(has(row(QStringLiteral("Paid by"), QStringLiteral("Cash"), columns)));
         // The long name wraps whole onto the lines below, never into the amounts' row.
         const QString longName = QStringLiteral("Long life whole milk 500 ml carton, family pack");
-        const qsizetype first = paper.indexOf(QRegularExpression(QStringLiteral("^Long life")));
+        const qsizetype first = paper.indexOf(QRegularExpression(QStringLiteral("Long life.*")));
         QVERIFY(first >= 0);
         QString joined;
-        for (qsizetype i = first; !paper[i].startsWith(QStringLiteral("  1 x")); ++i) {
+        for (qsizetype i = first; !paper[i].startsWith(QStringLiteral("1 x")); ++i) {
             joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + paper[i];
         }
         QCOMPARE(joined, longName);
         // The number as a code a scanner reads back, the footer, then the cut.
         QVERIFY(has(QStringLiteral("<barcode CODE128: K7Q-000042>")));
         QVERIFY(paper.indexOf(QStringLiteral("<barcode CODE128: K7Q-000042>")) <
-                paper.indexOf(QRegularExpression(QStringLiteral("Thank you for shopping$"))));
+                paper.indexOf(QRegularExpression(QStringLiteral(" *Thank you for shopping"))));
         QCOMPARE(paper.last(), QStringLiteral("<cut>"));
         QVERIFY(!paper.contains(QRegularExpression(QStringLiteral("^<drawer"))));
     }
