@@ -1,6 +1,8 @@
 // The "Printer and receipt" page with its preview: a network printer, the shop's lines filled in,
 // at 58 mm and at 80 mm paper (and in a narrow window, the preview below the fields); and the
-// sample receipt saved as a PDF in driver mode, turned into a PNG by pdftoppm.
+// sample receipt saved as a PDF in driver mode, turned into a PNG by pdftoppm; and the message of a
+// sale whose receipt did not print.
+#include "features/pos/pos_page_state.h"
 #include "features/printer/printer_settings_state.h"
 #include "features/printer/sample_receipt.h"
 #include "services/receipt_printer/driver_printer_connection.h"
@@ -9,6 +11,7 @@
 
 #include <QProcess>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -83,8 +86,45 @@ public:
     }
 };
 
+// A cash sale at the counter while the receipt printer refuses: the saved message with the reason
+// and "Print again".
+class PrintFailureShots final : public ShotArea {
+public:
+    QStringList modes() const override { return {"print-failure"}; }
+    QString demoUser(const QString&) const override { return QStringLiteral("cashier"); }
+    bool pullsShopFirst() const override { return true; }
+
+    void stage(ShotContext& shot) override {
+        ReceiptSettings* settings = shot.shell->receiptSettings();
+        settings->setConnectionKind(ReceiptSettings::ConnectionKind::Network);
+        settings->setAddress(QStringLiteral("127.0.0.1:%1").arg(closedLoopbackPort()));
+        shot.shell->setCurrentIndex(HomeShellState::sellIndex);
+        shot.after(800, [&shot] {
+            auto* pos = shot.window->findChild<PosPageState*>(QStringLiteral("posPageState"));
+            if (!pos) {
+                qFatal("The Sell area did not open");
+            }
+            fillDemoCart(*pos);
+            pos->checkout();
+            shot.after(2500, shot.grab);
+        });
+    }
+
+private:
+    // A loopback port nobody listens on: a connection there is refused at once.
+    static quint16 closedLoopbackPort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+};
+
 } // namespace
 
 std::unique_ptr<ShotArea> printerShots() {
     return std::make_unique<PrinterShots>();
+}
+
+std::unique_ptr<ShotArea> printFailureShots() {
+    return std::make_unique<PrintFailureShots>();
 }
