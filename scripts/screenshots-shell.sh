@@ -2,7 +2,8 @@
 # Renders the signed-in shell to PNG files under a real X window (Xvfb, OpenGL through Mesa): the
 # shell's own states (sync states, menu, update dialogs, welcome tour), the dashboard, the Sell
 # area (also the counter's cart list, change due and scanned codes), the stock area and the
-# documents area. Every mode the tool knows, or only those named.
+# documents area, the printer and receipt settings with their preview, and a PDF receipt (through
+# pdftoppm). Every mode the tool knows, or only those named.
 # Usage: scripts/screenshots-shell.sh [build-dir] [out-dir] [mode …]
 set -euo pipefail
 

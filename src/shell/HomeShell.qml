@@ -168,6 +168,15 @@ Item {
     }
 
     BoundLoader {
+        active: shellState.printerSettingsOpen
+        sourceComponent: PrinterSettingsPage {
+            settings: shellState.receiptSettings
+            Component.onCompleted: open()
+            onCloseRequested: shellState.printerSettingsOpen = false
+        }
+    }
+
+    BoundLoader {
         active: shellState.pending.isOpen
         sourceComponent: PendingOperationsSheet { pendingState: shellState.pending }
     }

@@ -33,10 +33,11 @@ struct MenuEntry {
     const char* icon;
     const char* label;
 };
-// In menu order: the two newest entries sit above the four that came first, which keep their order;
+// In menu order: the newer entries sit above the four that came first, which keep their order;
 // the till's printer actions come just before signing out.
 constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
+    {"printer", "print", "Printer and receipt"},
     {"shortcuts", "keyboard", "Keyboard shortcuts"},
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
@@ -227,6 +228,8 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
             m_shortcutsOpen = true;
             emit shortcutsOpenChanged();
         }
+    } else if (value == QLatin1String("printer")) {
+        setPrinterSettingsOpen(true);
     } else if (value == QLatin1String("tour")) {
         fireAndForget(showTourIfNeeded(true));
     } else if (value == QLatin1String("privacy") || value == QLatin1String("delete_account")) {
@@ -240,6 +243,13 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
         m_till->printLastReceipt();
     } else if (value == QLatin1String("open_drawer")) {
         m_till->openDrawer();
+    }
+}
+
+void HomeShellState::setPrinterSettingsOpen(bool open) {
+    if (open != m_printerSettingsOpen) {
+        m_printerSettingsOpen = open;
+        emit printerSettingsOpenChanged();
     }
 }
 

@@ -43,6 +43,8 @@ class HomeShellState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(QList<ShellMenuEntry> menuEntries READ menuEntries CONSTANT)
     Q_PROPERTY(QList<KeyboardShortcutEntry> keyboardShortcuts READ keyboardShortcuts CONSTANT)
     Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen NOTIFY shortcutsOpenChanged)
+    Q_PROPERTY(bool printerSettingsOpen READ printerSettingsOpen WRITE setPrinterSettingsOpen NOTIFY
+                   printerSettingsOpenChanged)
     Q_PROPERTY(PendingOperationsState* pending READ pending CONSTANT)
     Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
     Q_PROPERTY(QString syncTooltip READ syncTooltip NOTIFY syncStateChanged)
@@ -90,6 +92,9 @@ public:
     bool shortcutsOpen() const { return m_shortcutsOpen; }
     Q_INVOKABLE void closeShortcuts();
     PendingOperationsState* pending() const { return m_pending; }
+    // The "Printer and receipt" page.
+    bool printerSettingsOpen() const { return m_printerSettingsOpen; }
+    void setPrinterSettingsOpen(bool open);
 
     SyncState syncState() const { return m_syncState; }
     QString syncIcon() const { return syncButtonLook(m_syncState).icon; }
@@ -115,8 +120,8 @@ public:
     // The sync status button.
     Q_INVOKABLE void syncNow();
     QCoro::Task<void> syncNowAsync();
-    // A menu entry by its value: "print_last_receipt", "open_drawer", "pending", "shortcuts",
-    // "tour", "privacy", "delete_account" or "logout".
+    // A menu entry by its value: "print_last_receipt", "open_drawer", "pending", "printer",
+    // "shortcuts", "tour", "privacy", "delete_account" or "logout".
     Q_INVOKABLE void chooseMenuEntry(const QString& value);
     // Removes the stored token; the client announces the sign-out and the root returns to
     // sign-in, also on a store failure (then with a message).
@@ -144,6 +149,7 @@ signals:
     void updateDialogChanged();
     void tourChanged();
     void shortcutsOpenChanged();
+    void printerSettingsOpenChanged();
 
 private:
     AppUpdateService::Platform updatePlatform() const;
@@ -163,6 +169,7 @@ private:
     UpdateDialogState* m_updateDialog = nullptr;
     WelcomeTourState* m_tour = nullptr;
     bool m_shortcutsOpen = false;
+    bool m_printerSettingsOpen = false;
     PendingOperationsState* m_pending;
     ReceiptSettings* m_receiptSettings;
     TillPrinter* m_till;

@@ -30,6 +30,8 @@ std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     areas.push_back(stockShots());
     areas.push_back(documentsShots());
     areas.push_back(pendingShots());
+    areas.push_back(printerShots());
+    areas.push_back(printFailureShots());
     return areas;
 }
 

@@ -103,6 +103,12 @@ const std::map<QString, Closable>& closables() {
           [](SignedInApp& a) {
               return !a.shell()->shortcutsOpen();
           }}},
+        {"printer and receipt",
+         {0, "printerSettingsPage",
+          [](SignedInApp& a) { a.shell()->chooseMenuEntry(QStringLiteral("printer")); },
+          [](SignedInApp& a) {
+              return !a.shell()->printerSettingsOpen();
+          }}},
     };
     return all;
 }

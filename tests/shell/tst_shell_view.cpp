@@ -248,9 +248,10 @@ private slots:
             entries << item->property("text").toString() + QLatin1Char('|') +
                            item->property("detail").toString();
         }
-        QCOMPARE(entries, QStringList({"Waiting to sync|0", "Keyboard shortcuts|", "Take app tour|",
-                                       "Privacy policy|", "Delete account and data|",
-                                       "Print last receipt|", "Open drawer|", "Sign out|"}));
+        QCOMPARE(entries,
+                 QStringList({"Waiting to sync|0", "Printer and receipt|", "Keyboard shortcuts|",
+                              "Take app tour|", "Privacy policy|", "Delete account and data|",
+                              "Print last receipt|", "Open drawer|", "Sign out|"}));
         auto* entry = root.find<QQuickItem>("menu_shortcuts");
         QTest::mouseClick(
             window, Qt::LeftButton, {},

@@ -72,6 +72,8 @@ std::unique_ptr<ShotArea> counterShots();
 std::unique_ptr<ShotArea> stockShots();
 std::unique_ptr<ShotArea> documentsShots();
 std::unique_ptr<ShotArea> pendingShots();
+std::unique_ptr<ShotArea> printerShots();
+std::unique_ptr<ShotArea> printFailureShots();
 
 // Shared by the areas.
 QPoint centreOf(QQuickItem* item);
