@@ -36,9 +36,12 @@ void ReceiptPainter::paint(const Document& document, const PrinterProfile& profi
         } else if (const auto* separator = std::get_if<Separator>(&element)) {
             drawLines({QString(columns_, separator->character)}, Align::Left, {});
         } else if (const auto* barcode = std::get_if<Barcode>(&element)) {
+            // Bars drawn by a page printer's driver would need its exact dot pitch to scan; a
+            // small QR code scans at any resolution, with the text below it for people.
+            drawQr(barcode->data.toUtf8(), 0.35);
             drawLines({barcode->data}, Align::Center, {});
         } else if (const auto* qr = std::get_if<QrCode>(&element)) {
-            drawQr(qr->data);
+            drawQr(qr->data, 0.6);
         } else if (const auto* feed = std::get_if<Feed>(&element)) {
             ensureRoom(lineHeight_ * feed->lines);
             y_ += lineHeight_ * feed->lines;
@@ -69,12 +72,12 @@ void ReceiptPainter::drawLines(const QStringList& lines, Align align, const Styl
     }
 }
 
-void ReceiptPainter::drawQr(const QByteArray& data) {
+void ReceiptPainter::drawQr(const QByteArray& data, qreal widthFraction) {
     const QImage image = qrImage(data, 1);
     if (image.isNull()) {
         return;
     }
-    const qreal side = std::min(width_ * 0.6, pageHeight_);
+    const qreal side = std::min(width_ * widthFraction, pageHeight_);
     ensureRoom(side);
     painter_.drawImage(QRectF((width_ - side) / 2, y_, side, side), image);
     y_ += side;

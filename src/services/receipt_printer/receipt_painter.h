@@ -20,7 +20,8 @@ public:
 
 private:
     void drawLines(const QStringList& lines, receipt::Align align, const receipt::Style& style);
-    void drawQr(const QByteArray& data);
+    // A QR code as wide as `widthFraction` of the paper, centred.
+    void drawQr(const QByteArray& data, qreal widthFraction);
     void ensureRoom(qreal height);
     void breakPage();
 
