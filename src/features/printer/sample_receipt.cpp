@@ -3,7 +3,6 @@
 #include "services/receipts/receipt_content.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 using namespace receipt;
 
@@ -60,8 +59,8 @@ Document testPage(const ReceiptSettings& settings, const PrinterProfile& profile
     }
     document.text(ruler, Align::Left, {}, Overflow::Cut);
     document.row(QStringLiteral("Left"), QStringLiteral("Right"));
-    document.text(QStringLiteral("Printed %1")
-                      .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
+    document.text(
+        QStringLiteral("Printed %1").arg(receipts::paperTimeText(QDateTime::currentDateTime())));
     document.feed(3);
     document.cut();
     return document;

@@ -38,6 +38,10 @@ QString quantityText(double quantity) {
                                             : numbertext::plainNumberText(quantity);
 }
 
+QString paperTimeText(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 receipt::Document saleDocument(const SaleReceipt& sale, const PrinterProfile& profile) {
     using receipt::Align;
     using receipt::Overflow;
@@ -54,8 +58,7 @@ receipt::Document saleDocument(const SaleReceipt& sale, const PrinterProfile& pr
     if (!sale.receiptNumber.isEmpty()) {
         document.row(QStringLiteral("Receipt"), sale.receiptNumber, bold);
     }
-    document.row(QStringLiteral("Date"),
-                 sale.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    document.row(QStringLiteral("Date"), paperTimeText(sale.time));
     if (!sale.cashierName.isEmpty()) {
         document.row(QStringLiteral("Cashier"), sale.cashierName, {}, Overflow::Cut);
     }

@@ -40,6 +40,9 @@ NumberCode numberCodeFor(const QString& receiptNumber, const PrinterProfile& pro
 // A quantity as the counter shows it: whole units as "2", parts of a unit as "0.5".
 QString quantityText(double quantity);
 
+// A time as the paper shows it: local date and time to the minute, "2026-12-17 22:56".
+QString paperTimeText(const QDateTime& time);
+
 // The receipt laid out for the profile's paper, ending with a cut. Money in the app's money text;
 // empty fields (no shop name, no cashier, no number) leave their lines out.
 receipt::Document saleDocument(const SaleReceipt& sale, const PrinterProfile& profile);
