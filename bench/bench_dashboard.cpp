@@ -51,11 +51,6 @@ size_t rawRead(sqlite3* db) {
     return rows + (bytes == 0 ? 1 : 0);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // CPU time of the whole process (UI thread and database worker), in milliseconds: a figure that
 // other programs on the machine disturb far less than the wall clock.
 double processCpuMs() {

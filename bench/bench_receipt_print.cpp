@@ -24,11 +24,6 @@ constexpr int productCount = 1000;
 constexpr int linesPerSale = 20;
 constexpr int runs = 31;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

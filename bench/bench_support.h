@@ -30,6 +30,12 @@ private:
     QHash<QString, QString> m_values;
 };
 
+// The median of some figures (the upper middle one for an even count).
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The median of `runs` timings of `step`, in milliseconds.
 inline double medianMs(int runs, const std::function<void()>& step) {
     std::vector<double> times;
@@ -39,8 +45,7 @@ inline double medianMs(int runs, const std::function<void()>& step) {
         step();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 // The peak resident memory of this process so far, in MiB.
