@@ -28,9 +28,10 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
-const std::array<const char*, 1> createTillTables = {
+const std::array<const char*, 2> createTillAdditions = {
     "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
     "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS products_active_by_name ON products (is_active, name)",
 };
 
 void prepareConnection(SqliteConnection& connection) {
@@ -52,7 +53,7 @@ void prepareConnection(SqliteConnection& connection) {
             }
             connection.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
         }
-        for (const char* create : createTillTables) {
+        for (const char* create : createTillAdditions) {
             connection.exec(create);
         }
         connection.exec("COMMIT");

@@ -86,11 +86,12 @@ private slots:
             found << QString::fromStdString(o["type"].get<std::string>() + " " +
                                             o["name"].get<std::string>());
         }
-        // Only the primary keys' own indexes besides the three tables, then the till's journal.
-        QCOMPARE(found,
-                 QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
-                              "index sqlite_autoindex_outbox_1", "table settings",
-                              "index sqlite_autoindex_settings_1", "table drawer_journal"}));
+        // Only the primary keys' own indexes besides the three tables, then the till's journal
+        // and the index of the lists' order.
+        QCOMPARE(found, QStringList({"table products", "index sqlite_autoindex_products_1",
+                                     "table outbox", "index sqlite_autoindex_outbox_1",
+                                     "table settings", "index sqlite_autoindex_settings_1",
+                                     "table drawer_journal", "index products_active_by_name"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
@@ -103,12 +104,21 @@ private slots:
         QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("41"));
     }
 
-    // A file made before the journal existed gains it when opened; its data and version stay.
-    void olderFileGainsTheDrawerJournal() {
+    // A file made before the journal and the name index existed gains both when opened; its data
+    // and version stay, and a list read then walks the index instead of sorting.
+    void olderFileGainsTheDrawerJournalAndTheNameIndex() {
         runTask(m_db->setSetting("sync_cursor", "7"));
         rawQuery(*m_db, "DROP TABLE drawer_journal");
+        rawQuery(*m_db, "DROP INDEX products_active_by_name");
         m_db = std::make_unique<LocalDatabase>(m_dir->path());
         QCOMPARE(rawQuery(*m_db, "SELECT COUNT(*) AS n FROM drawer_journal").front()["n"], 0);
+        QString plan;
+        for (const auto& step :
+             rawQuery(*m_db, "EXPLAIN QUERY PLAN " + localsql::activeProducts({}).sql)) {
+            plan += QString::fromStdString(step["detail"].get<std::string>()) + '\n';
+        }
+        QVERIFY2(plan.contains("products_active_by_name") && !plan.contains("TEMP B-TREE"),
+                 qPrintable(plan));
         QCOMPARE(rawQuery(*m_db, "PRAGMA user_version").front()["user_version"], 1);
         QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("7"));
     }
