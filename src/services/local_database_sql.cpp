@@ -38,8 +38,9 @@ void prepareConnection(SqliteConnection& connection) {
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA synchronous = FULL");
     connection.exec("PRAGMA busy_timeout = 5000");
-    // Listing sorts every active product by name: with SQLite's small default cache the sorter
-    // spills to temporary files from a few ten thousand rows on.
+    // A search's listing still sorts its matches by name (the name index serves only the whole
+    // list): with SQLite's small default cache the sorter spills to temporary files from a few
+    // ten thousand rows on.
     connection.exec("PRAGMA cache_size = -32000");
     connection.exec("PRAGMA temp_store = MEMORY");
     // Creation is one transaction, so a crash in the middle leaves a new, empty file, not a file
