@@ -38,9 +38,9 @@ void prepareConnection(SqliteConnection& connection) {
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA synchronous = FULL");
     connection.exec("PRAGMA busy_timeout = 5000");
-    // A search's listing still sorts its matches by name (the name index serves only the whole
-    // list): with SQLite's small default cache the sorter spills to temporary files from a few
-    // ten thousand rows on.
+    // Lists walk the name index (searches too, filtering as they go); a sort that remains, such
+    // as a code lookup's, would spill to temporary files with SQLite's small default cache from a
+    // few ten thousand rows on.
     connection.exec("PRAGMA cache_size = -32000");
     connection.exec("PRAGMA temp_store = MEMORY");
     // Creation is one transaction, so a crash in the middle leaves a new, empty file, not a file
