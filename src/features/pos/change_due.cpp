@@ -12,9 +12,11 @@ Due of(const QString& cashReceived, double total) {
     const double difference =
         numbertext::roundHalfAwayFromZero(*received) - numbertext::roundHalfAwayFromZero(total);
     if (difference >= 0) {
-        return {QString::fromLatin1(changePrefix) + numbertext::wholeNumberText(difference), false};
+        return {QString::fromLatin1(changePrefix) + numbertext::wholeNumberText(difference), false,
+                *received, difference};
     }
-    return {QString::fromLatin1(missingPrefix) + numbertext::wholeNumberText(-difference), true};
+    return {QString::fromLatin1(missingPrefix) + numbertext::wholeNumberText(-difference), true,
+            *received, -difference};
 }
 
 } // namespace changedue

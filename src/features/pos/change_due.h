@@ -12,6 +12,8 @@ inline constexpr const char* missingPrefix = "Missing ";
 struct Due {
     QString text;         // empty when nothing is shown
     bool missing = false; // the cash is less than the total
+    double received = 0;  // the cash as typed (when text is shown)
+    double amount = 0;    // the change, or what is missing, as the text shows it
 };
 
 // For the text typed into "Cash received" and the cart's total: "Change 500" when the cash is

@@ -425,11 +425,9 @@ receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>
     receipt.total = m_total;
     // Cash and change as the bar showed them: only when the typed cash covers the total.
     const changedue::Due due = changeDue();
-    const std::optional<double> cash = numbertext::readDecimal(m_cashReceived);
-    if (cash && !due.text.isEmpty() && !due.missing) {
-        receipt.cashReceived = *cash;
-        receipt.change =
-            numbertext::roundHalfAwayFromZero(*cash) - numbertext::roundHalfAwayFromZero(m_total);
+    if (!due.text.isEmpty() && !due.missing) {
+        receipt.cashReceived = due.received;
+        receipt.change = due.amount;
     }
     return receipt;
 }
