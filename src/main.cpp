@@ -7,11 +7,13 @@
 #include "services/database_initializer_io.h"
 #include "services/platform/keychain_token_store.h"
 #include "services/platform/preferences.h"
+#include "services/server_choice.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -46,7 +48,18 @@ int main(int argc, char* argv[]) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
-    const CommandLine options = CommandLine::parse(QGuiApplication::arguments());
+    const CommandLine options = CommandLine::parse(
+        QGuiApplication::arguments(), qEnvironmentVariable(ServerChoice::environmentVariable));
+    std::optional<QString> requestedServer;
+    if (!options.server.isEmpty()) {
+        requestedServer = ServerConfig::normalizedAddress(options.server);
+        if (!requestedServer) {
+            qCritical("Ostrel Retail: \"%s\" is not a server address; give one like "
+                      "https://192.168.1.20:8443",
+                      qPrintable(options.server));
+            return 2;
+        }
+    }
 
     // 2. The SQLite engine. Without it the program cannot work: say why and stop.
     if (!runStartupStep(initializeLocalDatabase())) {
@@ -56,7 +69,10 @@ int main(int argc, char* argv[]) {
     // 3. The root.
     KeychainTokenStore tokens;
     Preferences preferences;
-    TilloraAppState state(tokens, preferences, ServerConfig::fromBuild());
+    TilloraAppState state(tokens, preferences, ServerChoice(preferences).current());
+    if (requestedServer) {
+        state.requestServer(*requestedServer);
+    }
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
     engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
