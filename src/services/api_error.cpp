@@ -12,6 +12,12 @@ ApiError ApiError::connectionClosed() {
     return ApiError(ApiErrorKind::other, "The connection to the server was closed");
 }
 
+ApiError ApiError::certificateRefused(const std::string& message) {
+    ApiError error(ApiErrorKind::other, message);
+    error.m_refusesCertificate = true;
+    return error;
+}
+
 const char* toString(ApiErrorKind kind) {
     switch (kind) {
     case ApiErrorKind::connectionError:

@@ -28,11 +28,15 @@ public:
     static ApiError unexpectedReply(const std::string& what);
     // Work still under way when the client went away (the program is closing).
     static ApiError connectionClosed();
+    // The server's certificate was refused (untrusted, or not the one pinned for its address).
+    static ApiError certificateRefused(const std::string& message);
+    bool refusesCertificate() const { return m_refusesCertificate; }
 
 private:
     ApiErrorKind m_kind;
     std::optional<int> m_status;
     nlohmann::ordered_json m_body;
+    bool m_refusesCertificate = false;
 };
 
 const char* toString(ApiErrorKind kind);

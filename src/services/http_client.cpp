@@ -1,5 +1,6 @@
 #include "http_client.h"
 
+#include "certificate_fingerprint.h"
 #include "connection_timer.h"
 #include "core/signalled_or_gone.h"
 
@@ -8,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -64,6 +66,42 @@ std::string statusMessage(int status, const Json& body) {
         }
     }
     return message;
+}
+
+// The failures that say only that the certificate is not vouched for by a trusted authority (or
+// names another host): a certificate the owner pinned for this address is accepted despite them.
+// Expiry and the like still refuse it.
+bool isPinnable(const QSslError& error) {
+    switch (error.error()) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::HostNameMismatch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The refusal of a certificate, with its fingerprint for comparing with the server's.
+ApiError refusedCertificateError(const QSslCertificate& certificate, bool changed,
+                                 const QString& detail) {
+    const QString fingerprint = certificateFingerprint(certificate);
+    if (changed) {
+        return ApiError::certificateRefused(
+            QStringLiteral("The server's certificate has changed since it was "
+                           "confirmed on this till, so it is refused (SHA-256 now %1). "
+                           "Ask the shop's owner before confirming a new one.")
+                .arg(fingerprint)
+                .toStdString());
+    }
+    return ApiError::certificateRefused(
+        QStringLiteral("The server's certificate is not trusted (%1; SHA-256 %2)")
+            .arg(detail, fingerprint)
+            .toStdString());
 }
 
 // Writes a download's body to its file as it arrives; the first write that fails ends the reply.
@@ -157,6 +195,13 @@ HttpResponse decodedResponse(QNetworkReply& reply, bool bodyTaken) {
 HttpClient::HttpClient(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)) {
     m_network.setTransferTimeout(0); // no send or receive time-out once connected
+}
+
+void HttpClient::setConfig(ServerConfig config) {
+    m_config = std::move(config);
+    m_refusedCertificate = QSslCertificate();
+    m_network.clearConnectionCache();
+    m_network.clearAccessCache();
 }
 
 void HttpClient::setRequestInterceptor(RequestInterceptor interceptor) {
@@ -334,6 +379,21 @@ QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
             r->deleteLater();
         });
     ConnectionTimer connectTimer(reply.get(), m_config.connectTimeout);
+    // The system store and the extra CAs decide first; failing them, only the exact certificate
+    // pinned for this address is accepted.
+    auto refused = std::make_shared<QSslCertificate>();
+    QObject::connect(
+        reply.get(), &QNetworkReply::sslErrors, reply.get(),
+        [pin = m_config.pinnedSha256, refused, r = reply.get()](const QList<QSslError>& errors) {
+            const QSslCertificate peer = r->sslConfiguration().peerCertificate();
+            if (!pin.isEmpty() && !peer.isNull() &&
+                peer.digest(QCryptographicHash::Sha256) == pin &&
+                std::all_of(errors.begin(), errors.end(), isPinnable)) {
+                r->ignoreSslErrors(errors);
+                return;
+            }
+            *refused = peer;
+        });
     std::optional<DownloadWriter> writer;
     if (exchange.sink) {
         writer.emplace(reply.get(), exchange.sink);
@@ -350,6 +410,14 @@ QCoro::Task<HttpClient::Outcome> HttpClient::execute(const Exchange& exchange) {
         throw ApiError::connectionClosed();
     }
     connectTimer.stop();
+    if (!refused->isNull() && reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        m_refusedCertificate = *refused;
+        // "Changed" only when it is another certificate: the pinned one may fail for itself
+        // (expired), which the detail says.
+        const bool changed = !m_config.pinnedSha256.isEmpty() &&
+                             refused->digest(QCryptographicHash::Sha256) != m_config.pinnedSha256;
+        throw refusedCertificateError(*refused, changed, reply->errorString());
+    }
     if (writer) {
         writer->finish();
     }

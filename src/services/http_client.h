@@ -40,6 +40,12 @@ public:
     explicit HttpClient(ServerConfig config, QObject* parent = nullptr);
 
     const ServerConfig& config() const { return m_config; }
+    // Points the client at another server (or the same one with another pinned certificate).
+    // Connections kept open to the old one are dropped; requests under way finish as they are.
+    void setConfig(ServerConfig config);
+    // The certificate of the last TLS handshake this client refused (not trusted by the system
+    // store or the extra CAs, and not the pinned one); null when none was refused.
+    const QSslCertificate& lastRefusedCertificate() const { return m_refusedCertificate; }
     void setRequestInterceptor(RequestInterceptor interceptor);
     void setErrorInterceptor(ErrorInterceptor interceptor);
 
@@ -88,6 +94,7 @@ private:
     Outcome readOutcome(QNetworkReply& reply, const Exchange& exchange, bool connectTimedOut) const;
 
     ServerConfig m_config;
+    QSslCertificate m_refusedCertificate;
     QNetworkAccessManager m_network;
     RequestInterceptor m_requestInterceptor;
     ErrorInterceptor m_errorInterceptor;

@@ -8,6 +8,9 @@ list(APPEND OSTREL_SOURCES
   services/api_client.cpp services/api_client.h
   services/jwt_expiry.cpp services/jwt_expiry.h
   services/server_config.cpp services/server_config.h
+  services/server_choice.cpp services/server_choice.h
+  services/certificate_fingerprint.cpp services/certificate_fingerprint.h
+  services/server_probe.cpp services/server_probe.h
   services/database_initializer_io.cpp services/database_initializer_io.h
   services/fire_and_forget.h
   services/platform/token_store.h

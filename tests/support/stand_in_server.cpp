@@ -41,6 +41,17 @@ QString StandInServer::log() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QString StandInServer::certificateFingerprint() const {
+    static const QRegularExpression printed(
+        QStringLiteral("fingerprint ((?:[0-9A-F]{2}:){31}[0-9A-F]{2})"));
+    const QRegularExpressionMatchIterator matches = printed.globalMatch(log());
+    QString last;
+    for (auto it = matches; it.hasNext();) {
+        last = it.next().captured(1);
+    }
+    return last;
+}
+
 bool StandInServer::start(const QStringList& extraArguments) {
     stop();
     m_extraArguments = extraArguments;
@@ -48,13 +59,15 @@ bool StandInServer::start(const QStringList& extraArguments) {
     // A test that crashes must not leave its server running (and holding the test's output open).
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->setProgram(serverBinary());
-    QStringList arguments{
-        QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-        QStringLiteral("--port"),   QStringLiteral("0"),
-        QStringLiteral("--data"),   m_data.path(),
-        QStringLiteral("--seed"),   QStringLiteral(OSTREL_SEED_DIR),
-        QStringLiteral("--cert"),   QStringLiteral(OSTREL_TEST_CA_DIR "/server.pem"),
-        QStringLiteral("--key"),    QStringLiteral(OSTREL_TEST_CA_DIR "/server.key")};
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--port"),   QStringLiteral("0"),
+                          QStringLiteral("--data"),   m_data.path(),
+                          QStringLiteral("--seed"),   QStringLiteral(OSTREL_SEED_DIR)};
+    // The test CA's certificate, unless the server is to make its own.
+    if (!extraArguments.contains(QStringLiteral("--self-signed"))) {
+        arguments << QStringLiteral("--cert") << QStringLiteral(OSTREL_TEST_CA_DIR "/server.pem")
+                  << QStringLiteral("--key") << QStringLiteral(OSTREL_TEST_CA_DIR "/server.key");
+    }
     m_process->setArguments(arguments + extraArguments);
     m_process->setStandardErrorFile(logFile(), QIODevice::Append);
     m_process->start();

@@ -17,7 +17,8 @@ public:
     ~StandInServer();
 
     // Starts the server and waits until it listens; false (with a warning and the server's log)
-    // when it did not start.
+    // when it did not start. It serves the test CA's certificate, or with "--self-signed" one it
+    // makes in its data folder.
     bool start(const QStringList& extraArguments = {});
     // SIGTERM, then waits; true when the server exited cleanly (or was not running).
     bool stop();
@@ -30,6 +31,8 @@ public:
     QUrl baseUrl() const; // https://127.0.0.1:PORT/api/v1
     QString dataFolder() const { return m_data.path(); }
     ServerConfig config(std::chrono::milliseconds connectTimeout = std::chrono::seconds(12)) const;
+    // The SHA-256 fingerprint of the certificate served, as the server printed it at start.
+    QString certificateFingerprint() const;
     // Everything the server has written to its log so far.
     QString log() const;
     QString logFile() const;

@@ -61,12 +61,18 @@ QCoro::Task<void> LoginPageState::submitAsync() {
     setBusy(true);
     setErrorText(QString());
     bool signedIn = false;
+    QString failure = QString::fromLatin1(failureMessage);
     try {
         if (!m_api)
             throw std::runtime_error("no server access");
         // The user name loses surrounding blanks; the password is sent exactly as typed.
         co_await m_api->login(m_username.trimmed(), m_password);
         signedIn = true;
+    } catch (const ApiError& error) {
+        // A refused certificate is no matter of the user's details: say what it is.
+        if (error.refusesCertificate()) {
+            failure = QString::fromStdString(error.what());
+        }
     } catch (const std::exception&) {
     }
     if (!self)
@@ -74,7 +80,7 @@ QCoro::Task<void> LoginPageState::submitAsync() {
     if (signedIn)
         emit loggedIn(); // the root may delete this screen right here
     else
-        setErrorText(QString::fromLatin1(failureMessage));
+        setErrorText(failure);
     if (self)
         setBusy(false);
 }
