@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Renders the sign-in screen's three layouts and the UI kit gallery (with each of its popups) to
+# Renders the sign-in screen's three layouts, the step that connects the till to its shop's
+# server (address, a fingerprint to confirm, a changed certificate, operations left waiting) and
+# the UI kit gallery (with each of its popups) to
 # PNG files under a real X window (Xvfb, OpenGL through Mesa), where every Material background is
 # drawn. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
@@ -31,6 +33,13 @@ shot "$login" 900x800 login-900x800.png
 shot "$login" 1000x760 login-1000x760.png
 shot "$login" 420x860 login-narrow.png
 shot "$login" 420x1500 login-narrow-full.png
+connect=qrc:/Ostrel/Features/auth/ConnectPage.qml
+shot "$connect" 1280x800 connect-address.png
+shot "$connect" 1280x800 connect-error.png error
+shot "$connect" 1280x800 connect-certificate.png certificate
+shot "$connect" 420x860 connect-certificate-narrow.png certificate
+shot "$connect" 1280x800 connect-changed.png changed
+shot "$connect" 1280x800 connect-waiting.png waiting
 shot "$gallery" 1280x800 gallery.png
 shot "$gallery" 1280x1300 gallery-full.png
 for popup in dialog fullScreen sheet draggableSheet menu dropdown datePicker notice snackBar; do

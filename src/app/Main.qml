@@ -6,7 +6,8 @@ import Ostrel.Shell
 import Ostrel
 
 // The root: a progress indicator while the stored sign-in is checked, then the sign-in screen or
-// the shell. Each switch makes the screen anew; the services stay the same.
+// the shell; the step that connects the till to its shop's server before sign-in when one must be
+// chosen. Each switch makes the screen anew; the services stay the same.
 AppWindow {
     id: window
 
@@ -27,6 +28,7 @@ AppWindow {
             switch (window.appState.authenticated) {
             case TilloraAppState.SignedIn: return shellScreen
             case TilloraAppState.SignedOut: return loginScreen
+            case TilloraAppState.ChoosingServer: return connectScreen
             default: return progressScreen
             }
         }
@@ -47,6 +49,21 @@ AppWindow {
         LoginPage {
             api: window.appState.api
             onLoggedIn: window.appState.onLoggedIn()
+            onChangeServerRequested: window.appState.chooseServer()
+        }
+    }
+
+    Component {
+        id: connectScreen
+        ConnectPage {
+            api: window.appState.api
+            preferences: window.appState.preferences
+            database: window.appState.database
+            proposedAddress: window.appState.proposedServer
+            checkAtOnce: window.appState.checksProposedServer
+            canCancel: window.appState.serverAddress !== ""
+            onConnected: (address, confirmedFingerprint) => window.appState.useServer(address, confirmedFingerprint)
+            onCancelled: window.appState.keepServer()
         }
     }
 

@@ -1,6 +1,7 @@
 #include "tillora_app_state.h"
 
 #include "services/fire_and_forget.h"
+#include "services/server_choice.h"
 
 #include <QPointer>
 
@@ -28,12 +29,89 @@ TilloraAppState::~TilloraAppState() {
 SyncService* TilloraAppState::sync() {
     if (!m_sync) {
         m_sync = std::make_unique<SyncService>(*m_api, *m_database);
+        // Before any sale: what the till queues from now on is filed under this server.
+        if (m_api->config().hasAddress()) {
+            fireAndForget(m_database->setServerAddress(serverAddress()));
+        }
     }
     return m_sync.get();
 }
 
+void TilloraAppState::requestServer(const QString& address) {
+    if (address != serverAddress()) {
+        m_proposedServer = address;
+        m_checksProposedServer = true;
+    }
+}
+
 void TilloraAppState::checkAuthentication() {
+    if (!m_proposedServer.isEmpty() || !m_api->config().hasAddress()) {
+        setAuthenticated(ChoosingServer);
+        return;
+    }
     fireAndForget(runAuthenticationCheck());
+}
+
+void TilloraAppState::chooseServer() {
+    m_proposedServer = serverAddress();
+    m_checksProposedServer = false;
+    setAuthenticated(ChoosingServer);
+}
+
+void TilloraAppState::keepServer() {
+    if (m_authenticated == ChoosingServer && m_api->config().hasAddress()) {
+        m_proposedServer.clear();
+        fireAndForget(runAuthenticationCheck());
+    }
+}
+
+void TilloraAppState::useServer(const QString& address, const QString& confirmedFingerprint) {
+    fireAndForget(useServerAsync(address, confirmedFingerprint));
+}
+
+QCoro::Task<void> TilloraAppState::useServerAsync(const QString& address,
+                                                  const QString& confirmedFingerprint) {
+    const std::optional<QString> normalized = ServerConfig::normalizedAddress(address);
+    if (!normalized || m_authenticated != ChoosingServer) {
+        co_return;
+    }
+    ServerChoice choice(m_preferences);
+    choice.store(*normalized, confirmedFingerprint);
+    const QString previous = serverAddress();
+    const bool moved = *normalized != previous;
+    m_api->client().setConfig(choice.configFor(*normalized, m_api->config()));
+    m_proposedServer.clear();
+    setAuthenticated(Undecided);
+    if (moved) {
+        emit serverAddressChanged();
+        QPointer<TilloraAppState> self(this);
+        try {
+            // The outbox stays: what waits is kept for the server it was made for.
+            if (!previous.isEmpty()) {
+                co_await m_database->setServerAddress(previous);
+            }
+            if (self) {
+                co_await m_database->setServerAddress(*normalized);
+            }
+        } catch (const std::exception&) {
+            // The database failed; it fails the next sale too, which says so.
+        }
+        if (!self) {
+            co_return;
+        }
+        // The token is the old server's: it leaves with the old address.
+        try {
+            co_await m_api->logout();
+        } catch (const std::exception&) {
+            // The token store failed to remove it; the sign-in screen follows all the same, and
+            // the new server refuses the old token at its first use.
+        }
+        if (self) {
+            setAuthenticated(SignedOut);
+        }
+        co_return;
+    }
+    co_await runAuthenticationCheck();
 }
 
 QCoro::Task<void> TilloraAppState::runAuthenticationCheck() {

@@ -12,8 +12,12 @@
 // nothing is waited for: a synchronisation under way when the root goes is cut short, as in the
 // app. configureQmlEngine's library imports the QML plug-ins.
 struct AppRoot {
-    AppRoot(TestEnv& env, ServerConfig config)
+    // `requestedServer`: an address named on the command line (see TilloraAppState::requestServer).
+    AppRoot(TestEnv& env, ServerConfig config, const QString& requestedServer = {})
         : state(env.tokens, env.preferences, std::move(config), env.path(QStringLiteral("db"))) {
+        if (!requestedServer.isEmpty()) {
+            state.requestServer(requestedServer);
+        }
         configureQmlEngine(engine);
         engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
         engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Main.qml")));

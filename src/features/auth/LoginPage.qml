@@ -16,6 +16,8 @@ Item {
     readonly property bool wide: screenState.isWideLayout(width)
 
     signal loggedIn()
+    // The user asks to connect the till to another server.
+    signal changeServerRequested()
 
     // Colours of the dark feature panel.
     readonly property color panelTop: "#17211B"
@@ -25,6 +27,7 @@ Item {
         id: screenState
         api: page.api
         onLoggedIn: page.loggedIn()
+        onChangeServerRequested: page.changeServerRequested()
     }
 
     BoundLoader {
@@ -490,6 +493,23 @@ Item {
             textStyle: "bodySmall"
             color: AppTheme.light.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            AppText {
+                objectName: "serverAddressText"
+                Layout.fillWidth: true
+                text: "Shop server: " + form.loginState.serverAddress
+                textStyle: "bodySmall"
+                color: AppTheme.light.onSurfaceVariant
+                elide: Text.ElideMiddle
+            }
+            TextButton {
+                objectName: "changeServerButton"
+                text: "Change"
+                onClicked: form.loginState.changeServer()
+            }
         }
         Row {
             Layout.alignment: Qt.AlignHCenter

@@ -24,6 +24,8 @@ class LoginPageState : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QList<LoginFeature> features READ features CONSTANT)
     Q_PROPERTY(QList<LoginPlatformNote> platformNotes READ platformNotes CONSTANT)
+    // The address of the server the till signs in to.
+    Q_PROPERTY(QString serverAddress READ serverAddress NOTIFY apiChanged)
 
 public:
     static constexpr const char* failureMessage =
@@ -47,12 +49,15 @@ public:
     QString errorText() const { return m_errorText; }
     QList<LoginFeature> features() const;
     QList<LoginPlatformNote> platformNotes() const;
+    QString serverAddress() const { return m_api ? m_api->config().address() : QString(); }
 
     // Starts a sign-in attempt (also while one is under way); its outcome arrives as loggedIn() or
     // as the error text.
     Q_INVOKABLE void submit();
     QCoro::Task<void> submitAsync();
 
+    // Asks the root for the step that connects the till to another server.
+    Q_INVOKABLE void changeServer() { emit changeServerRequested(); }
     Q_INVOKABLE void togglePasswordVisible() { setPasswordVisible(!m_passwordVisible); }
     Q_INVOKABLE void openPrivacyPolicy();
     Q_INVOKABLE void openDeleteAccount();
@@ -77,6 +82,7 @@ signals:
     void passwordVisibleChanged();
     void errorTextChanged();
     void loggedIn();
+    void changeServerRequested();
 
 private:
     void setBusy(bool busy);
