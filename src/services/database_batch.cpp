@@ -39,6 +39,8 @@ void DatabaseBatch::queueOperation(const QString& operationId, const QString& op
                                    const Json& payload) {
     m_statements.push_back(localsql::queueOperation(operationId, operationType, payload,
                                                     localsql::nextOperationTimestamp()));
+    // The server it is made for, committed with it: it is sent there only.
+    m_statements.push_back(localsql::fileOperationServer(operationId));
     m_changesOutbox = true;
 }
 
@@ -49,5 +51,6 @@ void DatabaseBatch::markOperationFailed(const QString& operationId, const QStrin
 
 void DatabaseBatch::removeOperation(const QString& operationId) {
     m_statements.push_back(localsql::removeOperation(operationId));
+    m_statements.push_back(localsql::removeOperationServer(operationId));
     m_changesOutbox = true;
 }

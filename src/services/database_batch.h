@@ -20,7 +20,8 @@ public:
     // stored version, both taken from the row as it is when the transaction runs.
     void changeStock(const QString& productId, double delta);
     void setSetting(const QString& key, const QString& value);
-    // The time stamp is taken now, when the operation is added.
+    // The time stamp is taken now, when the operation is added. The operation is filed under the
+    // server the till sends to (LocalDatabase::setServerAddress) when the batch runs.
     void queueOperation(const QString& operationId, const QString& operationType,
                         const Json& payload);
     void markOperationFailed(const QString& operationId, const QString& error);

@@ -115,9 +115,34 @@ QCoro::Task<void> LocalDatabase::queueOperation(const QString& operationId,
     co_await transaction(std::move(batch));
 }
 
-QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::pendingOperations() {
-    auto job = [](SqliteConnection& db) {
-        return db.query(localsql::pendingOperations(outboxBatchSize));
+QCoro::Task<std::vector<LocalDatabase::Json>>
+LocalDatabase::pendingOperations(const QString& serverAddress) {
+    auto job = [statement = localsql::pendingOperations(outboxBatchSize, serverAddress)](
+                   SqliteConnection& db) {
+        return db.query(statement);
+    };
+    co_return co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::setServerAddress(const QString& address) {
+    // Operations queued before the till kept a record of their server were made for this one.
+    std::vector<SqlStatement> statements{
+        localsql::fileUnfiledOperations(address),
+        localsql::setSetting(QString::fromLatin1(localsql::outboxServerKey), address)};
+    auto job = [statements = std::move(statements)](SqliteConnection& db) {
+        db.executeInTransaction(statements);
+    };
+    co_await m_worker->run(std::move(job));
+}
+
+QCoro::Task<std::vector<ServerBacklog>> LocalDatabase::backlogsElsewhere(const QString& address) {
+    auto job = [statement = localsql::backlogsElsewhere(address)](SqliteConnection& db) {
+        std::vector<ServerBacklog> backlogs;
+        for (const Json& row : db.query(statement)) {
+            backlogs.push_back({QString::fromStdString(row["address"].get<std::string>()),
+                                row["total"].get<qint64>()});
+        }
+        return backlogs;
     };
     co_return co_await m_worker->run(std::move(job));
 }

@@ -77,7 +77,14 @@ public:
     // oldest client_timestamp first, then the refused ones, oldest first. So operations the server
     // refuses for good never keep newer ones from being sent, and are still sent again whenever a
     // batch has room.
-    QCoro::Task<std::vector<Json>> pendingOperations();
+    // With `serverAddress`, only operations made for that server (and any older than the
+    // till's record of servers): an operation is sent only where it was made.
+    QCoro::Task<std::vector<Json>> pendingOperations(const QString& serverAddress = {});
+    // The server the till sends to from now on: every operation queued after this is filed under
+    // it. The first call also files the operations queued before the till recorded a server.
+    QCoro::Task<void> setServerAddress(const QString& address);
+    // The operations waiting for servers other than `address`, counted per server.
+    QCoro::Task<std::vector<ServerBacklog>> backlogsElsewhere(const QString& address);
     QCoro::Task<qint64> pendingOperationCount();
     // Every outbox row, refused ones included, in the order they were queued (oldest first).
     QCoro::Task<std::vector<OutboxRow>> outboxRows();

@@ -28,10 +28,12 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
-const std::array<const char*, 2> createTillAdditions = {
+const std::array<const char*, 3> createTillAdditions = {
     "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
     "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS products_active_by_name ON products (is_active, name)",
+    "CREATE TABLE IF NOT EXISTS outbox_server (operation_id TEXT PRIMARY KEY, "
+    "server_address TEXT NOT NULL)",
 };
 
 void prepareConnection(SqliteConnection& connection) {
@@ -175,9 +177,34 @@ SqlStatement queueOperation(const QString& operationId, const QString& operation
             {text(operationId), text(operationType), payload.dump(), clientTimestamp, 0}};
 }
 
-SqlStatement pendingOperations(std::size_t limit) {
-    return {"SELECT * FROM outbox ORDER BY attempts > 0, client_timestamp LIMIT ?",
-            {static_cast<long long>(limit)}};
+SqlStatement fileOperationServer(const QString& operationId) {
+    return {"INSERT OR REPLACE INTO outbox_server (operation_id, server_address) "
+            "SELECT ?, value FROM settings WHERE key = ?",
+            {text(operationId), std::string(outboxServerKey)}};
+}
+
+SqlStatement fileUnfiledOperations(const QString& address) {
+    return {"INSERT OR IGNORE INTO outbox_server (operation_id, server_address) "
+            "SELECT operation_id, ? FROM outbox",
+            {text(address)}};
+}
+
+SqlStatement pendingOperations(std::size_t limit, const QString& serverAddress) {
+    if (serverAddress.isEmpty()) {
+        return {"SELECT * FROM outbox ORDER BY attempts > 0, client_timestamp LIMIT ?",
+                {static_cast<long long>(limit)}};
+    }
+    return {"SELECT * FROM outbox WHERE NOT EXISTS (SELECT 1 FROM outbox_server s WHERE "
+            "s.operation_id = outbox.operation_id AND s.server_address <> ?) "
+            "ORDER BY attempts > 0, client_timestamp LIMIT ?",
+            {text(serverAddress), static_cast<long long>(limit)}};
+}
+
+SqlStatement backlogsElsewhere(const QString& address) {
+    return {"SELECT s.server_address AS address, COUNT(*) AS total FROM outbox o "
+            "JOIN outbox_server s ON s.operation_id = o.operation_id "
+            "WHERE s.server_address <> ? GROUP BY s.server_address ORDER BY s.server_address",
+            {text(address)}};
 }
 
 SqlStatement pendingOperationCount() {
@@ -220,6 +247,10 @@ SqlStatement markOperationFailed(const QString& operationId, const QString& erro
 
 SqlStatement removeOperation(const QString& operationId) {
     return {"DELETE FROM outbox WHERE operation_id = ?", {text(operationId)}};
+}
+
+SqlStatement removeOperationServer(const QString& operationId) {
+    return {"DELETE FROM outbox_server WHERE operation_id = ?", {text(operationId)}};
 }
 
 std::string formatTimestamp(std::chrono::system_clock::time_point time) {

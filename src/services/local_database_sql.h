@@ -36,8 +36,10 @@ inline constexpr std::array<std::string_view, 11> productColumns = {"id",
 extern const std::array<const char*, 3> createTables;
 // What the till adds beside those three, created when missing on every open, so an existing file
 // gains it without a change of its version: the journal of cash drawer openings, and an index that
-// serves the lists' order (active products by name) so a list read need not sort every row.
-extern const std::array<const char*, 2> createTillAdditions;
+// serves the lists' order (active products by name) so a list read need not sort every row, and
+// the server address each outbox operation was made for (outbox_server, keyed by operation id;
+// the outbox table itself stays as it is).
+extern const std::array<const char*, 3> createTillAdditions;
 
 // Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
 // survives a crash or power loss), and the tables when the file is new (user_version 0).
@@ -61,8 +63,20 @@ SqlStatement selectSetting(const QString& key);
 SqlStatement setSetting(const QString& key, const QString& value);
 SqlStatement queueOperation(const QString& operationId, const QString& operationType,
                             const Json& payload, const std::string& clientTimestamp);
-// Not yet refused first, then refused; oldest first within each.
-SqlStatement pendingOperations(std::size_t limit);
+// The key of the setting naming the server the till sends to; queueOperation files every new
+// operation under it.
+inline constexpr const char* outboxServerKey = "outbox_server_address";
+// Files the operation under the server named by the outboxServerKey setting (nothing when unset),
+// in the same batch as its queueOperation.
+SqlStatement fileOperationServer(const QString& operationId);
+// Files every operation not yet filed under `address`: those queued before the till recorded
+// its server were made for the one it used then.
+SqlStatement fileUnfiledOperations(const QString& address);
+// Not yet refused first, then refused; oldest first within each. With an address, only the
+// operations filed under it (and any never filed).
+SqlStatement pendingOperations(std::size_t limit, const QString& serverAddress = {});
+// Per server other than `address`: how many operations wait for it.
+SqlStatement backlogsElsewhere(const QString& address);
 SqlStatement pendingOperationCount();
 // Every outbox row in queue order (the order of queueing; see nextOperationTimestamp).
 SqlStatement outboxRows();
@@ -70,6 +84,7 @@ SqlStatement outboxRows();
 std::vector<OutboxRow> readOutboxRows(SqliteConnection& db, const SqlStatement& statement);
 SqlStatement markOperationFailed(const QString& operationId, const QString& error);
 SqlStatement removeOperation(const QString& operationId);
+SqlStatement removeOperationServer(const QString& operationId);
 
 // ISO 8601 in UTC: milliseconds always, microseconds only when not zero, then "Z"
 // (2024-05-01T09:30:00.125Z, 2024-05-01T09:30:00.125250Z).

@@ -16,3 +16,9 @@ struct OutboxRow {
     // The server's last refusal; none while it has refused nothing.
     std::optional<QString> lastError;
 };
+
+// How many outbox operations wait for one server (the till was pointed elsewhere since).
+struct ServerBacklog {
+    QString address;
+    qint64 count = 0;
+};

@@ -143,13 +143,16 @@ QCoro::Task<bool> SyncService::performSync() {
 
 QCoro::Task<SyncService::PushOutcome> SyncService::push() {
     QPointer<SyncService> self(this);
-    const std::vector<Json> batch = co_await m_database.pendingOperations();
+    // Operations go only to the server they were made for; those of another wait for the till to
+    // be pointed back there.
+    const QString server = m_api.config().address();
+    const std::vector<Json> batch = co_await m_database.pendingOperations(server);
     requireAlive(self);
     PushOutcome pushed;
-    pushed.sent = batch.size();
-    if (batch.empty()) {
-        co_return pushed;
+    if (batch.empty() || m_api.config().address() != server) {
+        co_return pushed; // nothing to send, or the till moved meanwhile: none go astray
     }
+    pushed.sent = batch.size();
     Json operations = Json::array();
     for (const Json& operation : batch) {
         operations.push_back(

@@ -86,12 +86,14 @@ private slots:
             found << QString::fromStdString(o["type"].get<std::string>() + " " +
                                             o["name"].get<std::string>());
         }
-        // Only the primary keys' own indexes besides the three tables, then the till's journal
-        // and the index of the lists' order.
-        QCOMPARE(found, QStringList({"table products", "index sqlite_autoindex_products_1",
-                                     "table outbox", "index sqlite_autoindex_outbox_1",
-                                     "table settings", "index sqlite_autoindex_settings_1",
-                                     "table drawer_journal", "index products_active_by_name"}));
+        // Only the primary keys' own indexes besides the three tables, then the till's journal,
+        // the index of the lists' order and the server each operation was made for.
+        QCOMPARE(found,
+                 QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
+                              "index sqlite_autoindex_outbox_1", "table settings",
+                              "index sqlite_autoindex_settings_1", "table drawer_journal",
+                              "index products_active_by_name", "table outbox_server",
+                              "index sqlite_autoindex_outbox_server_1"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
@@ -389,6 +391,42 @@ private slots:
             QCOMPARE(row.payload, payload);
         }
         QVERIFY(rows.front().clientTimestamp < rows.back().clientTimestamp);
+    }
+
+    // Each operation is filed under the server the till sent to when it was queued (those from
+    // before the till kept a record, under the first server it records); a push batch for one
+    // server holds only its own, and the others are counted per server.
+    void operationsAreFiledUnderTheirServer() {
+        const QString first = QStringLiteral("https://first.example");
+        const QString second = QStringLiteral("https://second.example:8443");
+        auto queue = [this](const QString& id) {
+            runTask(m_db->queueOperation(id, QStringLiteral("sale.create"), Json{{"id", "x"}}));
+        };
+        auto ids = [this](const QString& server) {
+            QStringList out;
+            for (const Json& op : runTask(m_db->pendingOperations(server))) {
+                out << QString::fromStdString(op["operation_id"].get<std::string>());
+            }
+            return out;
+        };
+        queue(QStringLiteral("before"));
+        runTask(m_db->setServerAddress(first));
+        queue(QStringLiteral("at-first"));
+        runTask(m_db->setServerAddress(second));
+        queue(QStringLiteral("at-second"));
+
+        QCOMPARE(ids(first), QStringList({"before", "at-first"}));
+        QCOMPARE(ids(second), QStringList({"at-second"}));
+        QCOMPARE(ids(QString()).size(), 3);
+        auto backlogs = runTask(m_db->backlogsElsewhere(second));
+        QCOMPARE(backlogs.size(), 1u);
+        QCOMPARE(backlogs.front().address, first);
+        QCOMPARE(backlogs.front().count, 2);
+
+        runTask(m_db->removeOperation(QStringLiteral("before")));
+        QCOMPARE(runTask(m_db->backlogsElsewhere(second)).front().count, 1);
+        QCOMPARE(rawQuery(*m_db, "SELECT COUNT(*) AS n FROM outbox_server").front()["n"], 2);
+        QVERIFY(runTask(m_db->backlogsElsewhere(first)).size() == 1); // the second's one
     }
 
     void pendingOperationsPutRefusedLast() {
