@@ -140,10 +140,11 @@ private slots:
         StandInServer newShop;
         QVERIFY(oldShop.start());
         QVERIFY(newShop.start());
+        const ServerConfig oldConfig = oldShop.config(); // kept: the address outlives the server
         TestEnv env;
         const QString operationId = QStringLiteral("8a0c5f0e-0d7e-4b55-9f6c-1d2b3c4d5e6f");
         {
-            AppRoot root(env, oldShop.config());
+            AppRoot root(env, oldConfig);
             signIn(root);
             QTRY_VERIFY(root.find<HomeShellState>());
             QVERIFY(oldShop.stop()); // the old server out of reach: the operation waits
@@ -153,12 +154,12 @@ private slots:
         }
         QVERIFY(runTask(env.tokens.read(tokenName)).has_value());
 
-        AppRoot root(env, oldShop.config(), addressOf(newShop));
+        AppRoot root(env, oldConfig, addressOf(newShop));
         QTRY_VERIFY(root.find<ConnectPageState>());
         ConnectPageState* connect = root.find<ConnectPageState>();
         QTRY_COMPARE(connect->stage(), ConnectPageState::OperationsWaiting);
         QVERIFY2(connect->waitingNotice().startsWith(
-                     QStringLiteral("1 sale or stock change waits for ") + addressOf(oldShop)),
+                     QStringLiteral("1 sale or stock change waits for ") + oldConfig.address()),
                  qPrintable(connect->waitingNotice()));
 
         connect->keepWaitingAndConnect();

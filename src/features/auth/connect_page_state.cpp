@@ -10,7 +10,7 @@ namespace {
 QString waitingText(const std::vector<ServerBacklog>& backlogs) {
     QStringList lines;
     for (const ServerBacklog& backlog : backlogs) {
-        lines.append((backlog.count == 1 ? QStringLiteral("1 sale or stock change waits for %2.")
+        lines.append((backlog.count == 1 ? QStringLiteral("%1 sale or stock change waits for %2.")
                                          : QStringLiteral("%1 sales or stock changes wait for %2."))
                          .arg(backlog.count)
                          .arg(backlog.address));
