@@ -306,6 +306,8 @@ private slots:
         QVERIFY(state->parkedCarts()->entries()->rows<ParkedCartEntry>().front().name.startsWith(
             QStringLiteral("Parked ")));
         QTRY_COMPARE(textOf(w.find("parkedCartsButton")), QStringLiteral("Parked (1)"));
+        // A modal dialog keeps the area's keys until it has gone.
+        QTRY_VERIFY(!w.find("parkCartDialog")->property("visible").toBool());
 
         state->addToCart("b");
         state->addToCart("b");
@@ -316,6 +318,7 @@ private slots:
         }
         press(Qt::Key_Return, QStringLiteral("\r"));
         QTRY_COMPARE(state->parkedCarts()->count(), 2);
+        QTRY_VERIFY(!w.find("parkCartDialog")->property("visible").toBool());
 
         press(Qt::Key_F6);
         QTRY_VERIFY(w.find("parkedCartsDialog")->property("opened").toBool());
