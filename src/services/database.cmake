@@ -9,6 +9,8 @@ list(APPEND OSTREL_SOURCES
   services/receipt_number.cpp services/receipt_number.h
   services/product_row.h
   services/outbox_row.h
+  services/parked_cart_row.h
+  services/parked_cart_store.cpp services/parked_cart_store.h
   services/sync_service.cpp services/sync_service.h
   services/platform/connectivity.h
   services/platform/connectivity_network_information.cpp

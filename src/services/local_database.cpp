@@ -37,10 +37,13 @@ LocalDatabase::~LocalDatabase() = default;
 // argument that is built inside a co_await expression.
 
 QCoro::Task<DatabaseWorker*> LocalDatabase::instance() {
+    QPointer<LocalDatabase> self(this);
     auto job = [](SqliteConnection&) {
     };
     co_await m_worker->run(std::move(job));
-    co_return m_worker.get();
+    // The worker finishes what was posted even while the database goes (the root going): its
+    // worker is gone then too, and nothing of it may be read.
+    co_return self ? m_worker.get() : nullptr;
 }
 
 QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::products(const QString& search) {

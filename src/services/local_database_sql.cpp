@@ -28,12 +28,14 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
-const std::array<const char*, 3> createTillAdditions = {
+const std::array<const char*, 4> createTillAdditions = {
     "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
     "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS products_active_by_name ON products (is_active, name)",
     "CREATE TABLE IF NOT EXISTS outbox_server (operation_id TEXT PRIMARY KEY, "
     "server_address TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS parked_carts (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
+    "parked_at TEXT NOT NULL, user_name TEXT NOT NULL, cart TEXT NOT NULL)",
 };
 
 void prepareConnection(SqliteConnection& connection) {
@@ -251,6 +253,47 @@ SqlStatement removeOperation(const QString& operationId) {
 
 SqlStatement removeOperationServer(const QString& operationId) {
     return {"DELETE FROM outbox_server WHERE operation_id = ?", {text(operationId)}};
+}
+
+SqlStatement parkCart(const ParkedCartRow& parked) {
+    return {
+        "INSERT INTO parked_carts (id, name, parked_at, user_name, cart) VALUES (?, ?, ?, ?, ?)",
+        {text(parked.id), text(parked.name), text(parked.parkedAt), text(parked.userName),
+         parked.cart.dump()}};
+}
+
+SqlStatement parkedCarts() {
+    return {"SELECT id, name, parked_at, user_name, cart FROM parked_carts "
+            "ORDER BY parked_at, rowid",
+            {}};
+}
+
+SqlStatement parkedCart(const QString& id) {
+    return {"SELECT id, name, parked_at, user_name, cart FROM parked_carts WHERE id = ?",
+            {text(id)}};
+}
+
+std::vector<ParkedCartRow> readParkedCarts(SqliteConnection& db, const SqlStatement& statement) {
+    std::vector<ParkedCartRow> rows;
+    db.forEachRow(statement, [&rows](sqlite3_stmt* row) {
+        ParkedCartRow parked;
+        parked.id = columnText(row, 0);
+        parked.name = columnText(row, 1);
+        parked.parkedAt = columnText(row, 2);
+        parked.userName = columnText(row, 3);
+        const auto* cart = reinterpret_cast<const char*>(sqlite3_column_text(row, 4));
+        parked.cart = Json::parse(cart, cart + sqlite3_column_bytes(row, 4), nullptr,
+                                  /*allow_exceptions=*/false);
+        if (parked.cart.is_discarded()) {
+            parked.cart = nullptr;
+        }
+        rows.push_back(std::move(parked));
+    });
+    return rows;
+}
+
+SqlStatement removeParkedCart(const QString& id) {
+    return {"DELETE FROM parked_carts WHERE id = ?", {text(id)}};
 }
 
 std::string formatTimestamp(std::chrono::system_clock::time_point time) {

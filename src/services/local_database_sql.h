@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outbox_row.h"
+#include "parked_cart_row.h"
 #include "product_row.h"
 #include "sqlite_connection.h"
 
@@ -35,11 +36,14 @@ inline constexpr std::array<std::string_view, 11> productColumns = {"id",
 // The three CREATE TABLE statements, in creation order.
 extern const std::array<const char*, 3> createTables;
 // What the till adds beside those three, created when missing on every open, so an existing file
-// gains it without a change of its version: the journal of cash drawer openings, and an index that
-// serves the lists' order (active products by name) so a list read need not sort every row, and
-// the server address each outbox operation was made for (outbox_server, keyed by operation id;
-// the outbox table itself stays as it is).
-extern const std::array<const char*, 3> createTillAdditions;
+// gains it without a change of its version:
+// - the journal of cash drawer openings;
+// - an index that serves the lists' order (active products by name), so a list read need not sort
+//   every row;
+// - the server address each outbox operation was made for (outbox_server, keyed by operation id;
+//   the outbox table itself stays as it is);
+// - the carts parked at the counter.
+extern const std::array<const char*, 4> createTillAdditions;
 
 // Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
 // survives a crash or power loss), and the tables when the file is new (user_version 0).
@@ -85,6 +89,16 @@ std::vector<OutboxRow> readOutboxRows(SqliteConnection& db, const SqlStatement& 
 SqlStatement markOperationFailed(const QString& operationId, const QString& error);
 SqlStatement removeOperation(const QString& operationId);
 SqlStatement removeOperationServer(const QString& operationId);
+
+SqlStatement parkCart(const ParkedCartRow& parked);
+// Every parked cart, the longest parked first.
+SqlStatement parkedCarts();
+// One parked cart by id (none or one row).
+SqlStatement parkedCart(const QString& id);
+// Runs a parkedCarts or parkedCart statement into typed rows, parsing each cart (a cart that is
+// not JSON reads as null).
+std::vector<ParkedCartRow> readParkedCarts(SqliteConnection& db, const SqlStatement& statement);
+SqlStatement removeParkedCart(const QString& id);
 
 // ISO 8601 in UTC: milliseconds always, microseconds only when not zero, then "Z"
 // (2024-05-01T09:30:00.125Z, 2024-05-01T09:30:00.125250Z).

@@ -99,6 +99,7 @@ Item {
             PosPage {
                 objectName: "sellArea"
                 database: shell.database
+                api: shell.api
                 sync: shell.sync
                 till: shellState.till
             }

@@ -51,9 +51,11 @@ struct KeyboardShortcut {
     const char* keys;
     const char* action;
 };
-// The Sell area handles these two itself; the areas' Alt+1…4 follow in the list.
+// The Sell area handles these itself; the areas' Alt+1…4 follow in the list.
 constexpr KeyboardShortcut counterShortcuts[] = {
     {"F2 / Ctrl+F", "Focus the counter's search"},
+    {"F4", "Park the cart"},
+    {"F6", "Parked carts"},
     {"F9 / Ctrl+Enter", "Cash checkout"},
 };
 

@@ -9,12 +9,15 @@ import Ostrel.Features
 // The Sell area: the counter's search over the active products shown as tiles in a virtualised
 // grid (only visible tiles exist), the cart's list beside the grid on wide windows (a sheet from
 // the bottom bar on narrow ones), and a bar with the cart's units, its total, the cash received
-// and the change due, and the cash checkout. A barcode scanner and the keys F2 / Ctrl+F (search)
-// and F9 / Ctrl+Enter (checkout) work while the area is shown.
+// and the change due, parking the cart and the parked carts, and the cash checkout. A barcode
+// scanner and the keys F2 / Ctrl+F (search), F4 (park), F6 (parked carts) and F9 / Ctrl+Enter
+// (checkout) work while the area is shown.
 Item {
     id: page
 
     property LocalDatabase database
+    // Who parks a cart is read from the signed-in session.
+    property ApiClient api
     property SyncService sync
     property TillPrinter till
     readonly property alias posState: screenState
@@ -31,6 +34,7 @@ Item {
         id: screenState
         objectName: "posPageState"
         database: page.database
+        api: page.api
         sync: page.sync
         till: page.till
     }
@@ -48,6 +52,16 @@ Item {
             searchField.forceActiveFocus()
             searchField.input.selectAll()
         }
+    }
+    Shortcut {
+        sequence: "F4"
+        enabled: page.visible && screenState.canPark
+        onActivated: parkDialog.open()
+    }
+    Shortcut {
+        sequence: "F6"
+        enabled: page.visible
+        onActivated: parkedDialog.open()
     }
     Shortcut {
         sequences: ["F9", "Ctrl+Return", "Ctrl+Enter"]
@@ -141,6 +155,27 @@ Item {
             visible: screenState.cartLines.count === 0
             text: "The cart is empty."
             color: AppTheme.light.onSurfaceVariant
+        }
+        // What a resumed cart could not bring back, until it is dismissed or the cart is done.
+        RowLayout {
+            visible: screenState.resumeNotice !== ""
+            Layout.fillWidth: true
+            spacing: 4
+            AppText {
+                objectName: "resumeNoticeText"
+                Layout.fillWidth: true
+                text: screenState.resumeNotice
+                color: AppTheme.light.error
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            IconButton {
+                objectName: "dismissResumeNoticeButton"
+                Layout.alignment: Qt.AlignTop
+                iconName: "close"
+                tooltip: "Dismiss"
+                onClicked: screenState.dismissResumeNotice()
+            }
         }
     }
 
@@ -426,6 +461,41 @@ Item {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     spacing: 16
 
+                    // With their words where the bar has room, as icons where it has not.
+                    TonalButton {
+                        objectName: "parkButton"
+                        visible: page.barInOneRow
+                        text: "Park"
+                        iconName: "pause_circle_outline"
+                        enabled: screenState.canPark
+                        Accessible.name: "Park cart"
+                        onClicked: parkDialog.open()
+                    }
+                    TonalButton {
+                        objectName: "parkedCartsButton"
+                        visible: page.barInOneRow
+                        text: "Parked (" + screenState.parkedCarts.count + ")"
+                        iconName: "restore"
+                        Accessible.name: "Parked carts, " + screenState.parkedCarts.count
+                        onClicked: parkedDialog.open()
+                    }
+                    IconButton {
+                        objectName: "parkIconButton"
+                        visible: !page.barInOneRow
+                        variant: "tonal"
+                        iconName: "pause_circle_outline"
+                        tooltip: "Park cart"
+                        enabled: screenState.canPark
+                        onClicked: parkDialog.open()
+                    }
+                    IconButton {
+                        objectName: "parkedCartsIconButton"
+                        visible: !page.barInOneRow
+                        variant: "tonal"
+                        iconName: "restore"
+                        tooltip: "Parked carts (" + screenState.parkedCarts.count + ")"
+                        onClicked: parkedDialog.open()
+                    }
                     TonalButton {
                         objectName: "cartButton"
                         visible: !page.wide
@@ -445,6 +515,15 @@ Item {
                 }
             }
         }
+    }
+
+    ParkCartDialog {
+        id: parkDialog
+        posState: screenState
+    }
+    ParkedCartsDialog {
+        id: parkedDialog
+        posState: screenState
     }
 
     // The cart on narrow windows: the same lines in a sheet from the bottom, which scrolls when

@@ -3,6 +3,7 @@
 #include "change_due.h"
 #include "core/number_text.h"
 #include "kit/snack_bar.h"
+#include "parked_cart_fit.h"
 #include "services/fire_and_forget.h"
 
 #include <QDateTime>
@@ -31,6 +32,8 @@ private:
 PosPageState::PosPageState(QObject* parent)
     : AreaServices(parent), m_followChanges([this] { return load(); }) {
     connect(&m_products, &QAbstractItemModel::modelReset, this, [this] { m_rowsIndexed = false; });
+    connect(this, &AreaServices::servicesChanged, this,
+            [this] { m_parked.setDatabase(m_database); });
 }
 
 QString PosPageState::unitsText() const {
@@ -374,6 +377,7 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
         till->saleCommitted(receipt, true);
     }
     if (self) {
+        setResumeNotice({});
         m_lastReceiptNumber = receiptNumber;
         emit lastReceiptNumberChanged();
         m_cart.clear();
@@ -390,6 +394,109 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     // The sale is in the outbox: carry it to the server now, without waiting.
     if (sync) {
         fireAndForget(sync->sync());
+    }
+}
+
+void PosPageState::park(const QString& name) {
+    fireAndForget(parkAsync(name));
+}
+
+QCoro::Task<void> PosPageState::parkAsync(const QString& name) {
+    if (!canPark() || !m_database) {
+        co_return;
+    }
+    const QString typed = name.trimmed();
+    const parkedcart::Cart parked = cartToPark();
+    QPointer<PosPageState> self(this);
+    QPointer<ApiClient> api = m_api;
+    // The cart is being written away: taps wait for the next cart, as during a checkout.
+    const CheckoutRun run(this);
+    QString userName;
+    if (api) {
+        userName = co_await api->signedInUserName();
+    }
+    if (!self) {
+        co_return;
+    }
+    const QString shownName = typed.isEmpty() ? m_parked.defaultNameNow() : typed;
+    co_await m_parked.park(shownName, parked, userName);
+    if (!self) {
+        co_return;
+    }
+    m_cart.clear();
+    cartUpdated();
+    setResumeNotice({});
+    SnackBar::instance()->show(QString::fromLatin1(parkedMessage) + shownName);
+}
+
+parkedcart::Cart PosPageState::cartToPark() const {
+    parkedcart::Cart parked;
+    for (const Cart::Entry& entry : m_cart.entries()) {
+        const int row = rowOf(entry.productId);
+        parked.lines.push_back({entry.productId, row >= 0 ? m_products.at(row).name : QString(),
+                                entry.quantity, std::nullopt});
+    }
+    return parked;
+}
+
+void PosPageState::resume(const QString& id) {
+    fireAndForget(resumeAsync(id));
+}
+
+QCoro::Task<void> PosPageState::resumeAsync(const QString& id) {
+    const QString parkedId = id;
+    if (!m_database || m_resuming || m_checkingOut) {
+        co_return;
+    }
+    if (!m_cart.isEmpty()) {
+        SnackBar::instance()->show(QString::fromLatin1(cartInUseMessage));
+        co_return;
+    }
+    QPointer<PosPageState> self(this);
+    m_resuming = true;
+    std::optional<TakenCart> parked;
+    try {
+        parked = co_await m_parked.take(parkedId);
+        // Checked against the products as they are now, not as the grid last showed them.
+        if (self && parked) {
+            co_await m_followChanges.runNow();
+        }
+    } catch (...) {
+        if (self) {
+            m_resuming = false;
+        }
+        throw;
+    }
+    if (!self) {
+        co_return;
+    }
+    m_resuming = false;
+    if (!parked) {
+        co_return;
+    }
+    const parkedcart::Fitted fitted = parkedcart::fitToStock(
+        parked->cart, [this](const QString& productId) -> std::optional<double> {
+            const int row = rowOf(productId);
+            return row >= 0 ? std::optional<double>(m_products.at(row).stockQuantity)
+                            : std::nullopt;
+        });
+    for (const auto& [productId, units] : fitted.units) {
+        // The stock rule once more: units tapped meanwhile count against the same stock.
+        for (double unit = 0; unit < units && canAdd(productId); ++unit) {
+            m_cart.addOne(productId);
+        }
+    }
+    cartUpdated();
+    const QString notice = parkedcart::noticeFor(fitted);
+    setResumeNotice(notice);
+    SnackBar::instance()->show(notice.isEmpty() ? QString::fromLatin1(resumedMessage) + parked->name
+                                                : notice);
+}
+
+void PosPageState::setResumeNotice(const QString& notice) {
+    if (m_resumeNotice != notice) {
+        m_resumeNotice = notice;
+        emit resumeNoticeChanged();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
 #include "features/product_list_model.h"
+#include "parked_carts.h"
 #include "services/local_database.h"
 #include "services/receipts/receipt_content.h"
 #include "services/sync_service.h"
@@ -54,6 +55,10 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(bool checkingOut READ checkingOut NOTIFY checkingOutChanged)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY canCheckoutChanged)
     Q_PROPERTY(QString lastReceiptNumber READ lastReceiptNumber NOTIFY lastReceiptNumberChanged)
+    // The carts put aside at this till, and what resuming one could not bring back.
+    Q_PROPERTY(ParkedCarts* parkedCarts READ parkedCarts CONSTANT)
+    Q_PROPERTY(bool canPark READ canPark NOTIFY canCheckoutChanged)
+    Q_PROPERTY(QString resumeNotice READ resumeNotice NOTIFY resumeNoticeChanged)
     // The till's printer: each committed sale's receipt goes there (the shell's; none prints).
     Q_PROPERTY(TillPrinter* till READ till WRITE setTill NOTIFY tillChanged)
 
@@ -66,6 +71,10 @@ public:
     static constexpr const char* unlistedName = "Product no longer for sale";
     // A scanned unit the stock rule refuses, followed by the products' names.
     static constexpr const char* noMoreStockMessage = "Not added, no more in stock: ";
+    static constexpr const char* parkedMessage = "Cart parked: ";
+    static constexpr const char* resumedMessage = "Cart resumed: ";
+    static constexpr const char* cartInUseMessage =
+        "Park or check out the cart at the counter first, then resume another.";
     // From this width on the cart's list stands beside the grid, this wide; below it the cart
     // opens as a sheet from the bottom bar.
     static constexpr double cartPanelBreakpoint = 840;
@@ -158,6 +167,21 @@ public:
     TillPrinter* till() const { return m_till; }
     void setTill(TillPrinter* till);
 
+    ParkedCarts* parkedCarts() { return &m_parked; }
+    bool canPark() const { return !m_cart.isEmpty() && !m_checkingOut; }
+    // Puts the cart aside under `name` (blank: "Parked 14:32") and empties the counter; stock and
+    // outbox are not touched. Taps meanwhile wait for the next cart, as during a checkout. A
+    // failing write keeps the cart and is thrown here.
+    Q_INVOKABLE void park(const QString& name);
+    QCoro::Task<void> parkAsync(const QString& name);
+    // Brings a parked cart back into the empty counter, checked against the products as they are
+    // now (see parked_cart_fit.h); what could not come back is the resume notice. A cart at the
+    // counter is never mixed with a parked one: it must be parked or sold first.
+    Q_INVOKABLE void resume(const QString& id);
+    QCoro::Task<void> resumeAsync(const QString& id);
+    QString resumeNotice() const { return m_resumeNotice; }
+    Q_INVOKABLE void dismissResumeNotice() { setResumeNotice({}); }
+
     // The checkout button. Does nothing with an empty cart or while a checkout runs.
     Q_INVOKABLE void checkout();
     // Records the cart as one cash sale under the till's next receipt number (outbox operation
@@ -190,6 +214,7 @@ signals:
     void canCheckoutChanged();
     void lastReceiptNumberChanged();
     void tillChanged();
+    void resumeNoticeChanged();
 
 private:
     class CheckoutRun;
@@ -217,6 +242,9 @@ private:
     // number and time are the caller's.
     receipts::SaleReceipt receiptFor(const std::vector<cashsale::Line>& lines) const;
     void setCheckingOut(bool checkingOut);
+    void setResumeNotice(const QString& notice);
+    // The cart as it is parked: every line, named as the list shows it.
+    parkedcart::Cart cartToPark() const;
 
     bool m_started = false;
     CoalescedReload m_followChanges;
@@ -240,4 +268,7 @@ private:
     bool m_checkingOut = false;
     QString m_lastReceiptNumber;
     QPointer<TillPrinter> m_till;
+    ParkedCarts m_parked;
+    QString m_resumeNotice;
+    bool m_resuming = false;
 };

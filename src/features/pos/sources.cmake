@@ -1,5 +1,5 @@
 # The Sell area: product tiles, the counter's search and barcode scanner, the cart, the change due,
-# the cash checkout, and the till's receipt printer and drawer.
+# the cash checkout, the carts parked aside, and the till's receipt printer and drawer.
 list(APPEND OSTREL_SOURCES
   features/pos/barcode_scanner.cpp features/pos/barcode_scanner.h
   features/pos/cart.cpp features/pos/cart.h
@@ -7,7 +7,14 @@ list(APPEND OSTREL_SOURCES
   features/pos/cash_sale.cpp features/pos/cash_sale.h
   features/pos/change_due.cpp features/pos/change_due.h
   features/pos/key_burst.cpp features/pos/key_burst.h
+  features/pos/parked_cart_codec.cpp features/pos/parked_cart_codec.h
+  features/pos/parked_cart_fit.cpp features/pos/parked_cart_fit.h
+  features/pos/parked_carts.cpp features/pos/parked_carts.h
   features/pos/pos_page_state.cpp features/pos/pos_page_state.h
   features/pos/till_printer.cpp features/pos/till_printer.h
 )
-list(APPEND OSTREL_QML_FILES features/pos/PosPage.qml)
+list(APPEND OSTREL_QML_FILES
+  features/pos/PosPage.qml
+  features/pos/ParkCartDialog.qml
+  features/pos/ParkedCartsDialog.qml
+)

@@ -87,13 +87,14 @@ private slots:
                                             o["name"].get<std::string>());
         }
         // Only the primary keys' own indexes besides the three tables, then the till's journal,
-        // the index of the lists' order and the server each operation was made for.
+        // the index of the lists' order, the server each operation was made for and the parked carts.
         QCOMPARE(found,
                  QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
                               "index sqlite_autoindex_outbox_1", "table settings",
                               "index sqlite_autoindex_settings_1", "table drawer_journal",
                               "index products_active_by_name", "table outbox_server",
-                              "index sqlite_autoindex_outbox_server_1"}));
+                              "index sqlite_autoindex_outbox_server_1", "table parked_carts",
+                              "index sqlite_autoindex_parked_carts_1"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
