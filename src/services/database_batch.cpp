@@ -39,6 +39,7 @@ void DatabaseBatch::queueOperation(const QString& operationId, const QString& op
                                    const Json& payload) {
     m_statements.push_back(localsql::queueOperation(operationId, operationType, payload,
                                                     localsql::nextOperationTimestamp()));
+    m_lastQueuedPayload = payload;
     m_changesOutbox = true;
 }
 
@@ -50,4 +51,16 @@ void DatabaseBatch::markOperationFailed(const QString& operationId, const QStrin
 void DatabaseBatch::removeOperation(const QString& operationId) {
     m_statements.push_back(localsql::removeOperation(operationId));
     m_changesOutbox = true;
+}
+
+void DatabaseBatch::recordInJournal(const salejournal::Entry& entry) {
+    for (SqlStatement& statement : salejournal::insertEntry(entry)) {
+        m_statements.push_back(std::move(statement));
+    }
+}
+
+void DatabaseBatch::pruneJournal(const std::string& cutoff) {
+    for (SqlStatement& statement : salejournal::prune(cutoff)) {
+        m_statements.push_back(std::move(statement));
+    }
 }

@@ -1,5 +1,7 @@
 #include "local_database_sql.h"
 
+#include "journal/sale_journal_sql.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <atomic>
@@ -28,10 +30,13 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
-const std::array<const char*, 2> createTillAdditions = {
+const std::array<const char*, 5> createTillAdditions = {
     "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
     "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS products_active_by_name ON products (is_active, name)",
+    salejournal::createJournal,
+    salejournal::createJournalByTime,
+    salejournal::createJournalLines,
 };
 
 void prepareConnection(SqliteConnection& connection) {

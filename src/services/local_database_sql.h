@@ -35,9 +35,10 @@ inline constexpr std::array<std::string_view, 11> productColumns = {"id",
 // The three CREATE TABLE statements, in creation order.
 extern const std::array<const char*, 3> createTables;
 // What the till adds beside those three, created when missing on every open, so an existing file
-// gains it without a change of its version: the journal of cash drawer openings, and an index that
-// serves the lists' order (active products by name) so a list read need not sort every row.
-extern const std::array<const char*, 2> createTillAdditions;
+// gains it without a change of its version: the journal of cash drawer openings, an index that
+// serves the lists' order (active products by name) so a list read need not sort every row, and
+// the sales journal (services/journal/sale_journal_sql.h).
+extern const std::array<const char*, 5> createTillAdditions;
 
 // Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
 // survives a crash or power loss), and the tables when the file is new (user_version 0).
