@@ -14,10 +14,13 @@ import Ostrel.Features
 Item {
     id: page
 
+    property ApiClient api
     property LocalDatabase database
     property SyncService sync
     property TillPrinter till
     readonly property alias posState: screenState
+    // The Sales view is asked for (the shell opens it).
+    signal salesRequested()
     readonly property bool wide: screenState.cartPanelBeside(width)
     // Below this width the cash received and the change due take a row of their own.
     readonly property bool barInOneRow: width >= 760
@@ -30,6 +33,7 @@ Item {
     PosPageState {
         id: screenState
         objectName: "posPageState"
+        api: page.api
         database: page.database
         sync: page.sync
         till: page.till
@@ -426,6 +430,13 @@ Item {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     spacing: 16
 
+                    IconButton {
+                        objectName: "salesButton"
+                        iconName: "history"
+                        tooltip: "Sales: find, print again, return (F4)"
+                        Accessible.name: "Sales"
+                        onClicked: page.salesRequested()
+                    }
                     TonalButton {
                         objectName: "cartButton"
                         visible: !page.wide
