@@ -202,7 +202,7 @@ FullScreenDialog {
                         required property string name
                         required property string soldText
                         required property string amountText
-                        required property double left
+                        required property double leftToReturn
                         required property double returning
 
                         objectName: "saleLine_" + line
@@ -215,7 +215,7 @@ FullScreenDialog {
                             AppText {
                                 Layout.fillWidth: true
                                 text: historyState.selectedIsSale
-                                      ? lineRow.soldText + " · " + lineRow.left + " left to return"
+                                      ? lineRow.soldText + " · " + lineRow.leftToReturn + " left to return"
                                       : lineRow.soldText
                                 textStyle: "bodySmall"
                                 color: page._t.onSurfaceVariant
@@ -240,7 +240,7 @@ FullScreenDialog {
                             visible: historyState.returning
                             iconName: "add"
                             tooltip: "One more back"
-                            enabled: lineRow.returning < lineRow.left
+                            enabled: lineRow.returning < lineRow.leftToReturn
                             onClicked: historyState.setReturnQuantity(lineRow.line,
                                                                       lineRow.returning + 1)
                         }

@@ -39,14 +39,14 @@ struct SaleHistoryLine {
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString soldText MEMBER soldText CONSTANT)
     Q_PROPERTY(QString amountText MEMBER amountText CONSTANT)
-    Q_PROPERTY(double left MEMBER left CONSTANT)
+    Q_PROPERTY(double leftToReturn MEMBER leftToReturn CONSTANT)
     Q_PROPERTY(double returning MEMBER returning CONSTANT)
 public:
     int line = 0;
     QString name;
     QString soldText;   // "2 x 1,000"
     QString amountText; // the line's amount
-    double left = 0;
+    double leftToReturn = 0;
     double returning = 0;
 
     bool operator==(const SaleHistoryLine&) const = default;

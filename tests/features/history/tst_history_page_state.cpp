@@ -57,8 +57,8 @@ private slots:
         // The sale again: one apple and the bread left; the list shows both entries.
         QVERIFY(history.selectedIsSale());
         const auto lines = history.selectedLines()->rows<SaleHistoryLine>();
-        QCOMPARE(lines.at(0).left, 1.0);
-        QCOMPARE(lines.at(1).left, 1.0);
+        QCOMPARE(lines.at(0).leftToReturn, 1.0);
+        QCOMPARE(lines.at(1).leftToReturn, 1.0);
         QCOMPARE(history.sales()->count(), 1); // the product search still stands
         history.setProperty("productSearch", QString());
         runTask(history.searchAsync());
