@@ -5,6 +5,8 @@ list(APPEND OSTREL_SOURCES
   services/database_worker.cpp services/database_worker.h services/in_order_future.h
   services/local_database_sql.cpp services/local_database_sql.h
   services/database_batch.cpp services/database_batch.h
+  services/journal/sale_journal_sql.cpp services/journal/sale_journal_sql.h
+  services/journal/sale_journal.cpp services/journal/sale_journal.h
   services/local_database.cpp services/local_database.h
   services/receipt_number.cpp services/receipt_number.h
   services/product_row.h

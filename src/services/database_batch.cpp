@@ -41,6 +41,7 @@ void DatabaseBatch::queueOperation(const QString& operationId, const QString& op
                                                     localsql::nextOperationTimestamp()));
     // The server it is made for, committed with it: it is sent there only.
     m_statements.push_back(localsql::fileOperationServer(operationId));
+    m_lastQueuedPayload = payload;
     m_changesOutbox = true;
 }
 
@@ -53,4 +54,16 @@ void DatabaseBatch::removeOperation(const QString& operationId) {
     m_statements.push_back(localsql::removeOperation(operationId));
     m_statements.push_back(localsql::removeOperationServer(operationId));
     m_changesOutbox = true;
+}
+
+void DatabaseBatch::recordInJournal(const salejournal::Entry& entry) {
+    for (SqlStatement& statement : salejournal::insertEntry(entry)) {
+        m_statements.push_back(std::move(statement));
+    }
+}
+
+void DatabaseBatch::pruneJournal(const std::string& cutoff) {
+    for (SqlStatement& statement : salejournal::prune(cutoff)) {
+        m_statements.push_back(std::move(statement));
+    }
 }

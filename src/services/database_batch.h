@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/sale_journal_sql.h"
 #include "sqlite_connection.h"
 
 #include <QString>
@@ -26,8 +27,14 @@ public:
                         const Json& payload);
     void markOperationFailed(const QString& operationId, const QString& error);
     void removeOperation(const QString& operationId);
+    // The sales journal's entry of a sale or return queued in the same batch.
+    void recordInJournal(const salejournal::Entry& entry);
+    // Removes journal entries older than the cutoff that are no longer in the outbox.
+    void pruneJournal(const std::string& cutoff);
 
     bool isEmpty() const { return m_statements.empty(); }
+    // The payload of the operation queued last (null before any): what its journal entry reads.
+    const Json& lastQueuedPayload() const { return m_lastQueuedPayload; }
     // What the batch writes, for the change announcements once it has committed: the products it
     // stores or changes (in the order added, repeats kept out) and whether it touches the outbox.
     const QStringList& changedProductIds() const { return m_changedProductIds; }
@@ -41,4 +48,5 @@ private:
     std::vector<SqlStatement> m_statements;
     QStringList m_changedProductIds;
     bool m_changesOutbox = false;
+    Json m_lastQueuedPayload;
 };

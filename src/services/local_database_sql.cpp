@@ -1,5 +1,7 @@
 #include "local_database_sql.h"
 
+#include "journal/sale_journal_sql.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <atomic>
@@ -28,7 +30,7 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
-const std::array<const char*, 4> createTillAdditions = {
+const std::array<const char*, 8> createTillAdditions = {
     "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
     "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS products_active_by_name ON products (is_active, name)",
@@ -36,6 +38,9 @@ const std::array<const char*, 4> createTillAdditions = {
     "server_address TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS parked_carts (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
     "parked_at TEXT NOT NULL, user_name TEXT NOT NULL, cart TEXT NOT NULL)",
+    salejournal::createJournal,
+    salejournal::createJournalByTime,
+    salejournal::createJournalLines,
 };
 
 void prepareConnection(SqliteConnection& connection) {

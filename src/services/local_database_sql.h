@@ -42,8 +42,9 @@ extern const std::array<const char*, 3> createTables;
 //   every row;
 // - the server address each outbox operation was made for (outbox_server, keyed by operation id;
 //   the outbox table itself stays as it is);
-// - the carts parked at the counter.
-extern const std::array<const char*, 4> createTillAdditions;
+// - the carts parked at the counter;
+// - the sales journal (services/journal/sale_journal_sql.h).
+extern const std::array<const char*, 8> createTillAdditions;
 
 // Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
 // survives a crash or power loss), and the tables when the file is new (user_version 0).

@@ -98,10 +98,12 @@ Item {
             }
             PosPage {
                 objectName: "sellArea"
+                api: shell.api
                 database: shell.database
                 api: shell.api
                 sync: shell.sync
                 till: shellState.till
+                onSalesRequested: shellState.salesOpen = true
             }
             InventoryPage {
                 objectName: "inventoryArea"
@@ -174,6 +176,23 @@ Item {
             settings: shellState.receiptSettings
             Component.onCompleted: open()
             onCloseRequested: shellState.printerSettingsOpen = false
+        }
+    }
+
+    Shortcut {
+        sequence: "F7"
+        onActivated: shellState.salesOpen = true
+    }
+
+    BoundLoader {
+        active: shellState.salesOpen
+        sourceComponent: SalesPage {
+            api: shell.api
+            database: shell.database
+            sync: shell.sync
+            till: shellState.till
+            Component.onCompleted: open()
+            onCloseRequested: shellState.salesOpen = false
         }
     }
 

@@ -42,6 +42,7 @@ constexpr MenuEntry menu[] = {
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
     {"delete_account", "person_remove", "Delete account and data"},
+    {"sales", "history", "Sales"},
     {"print_last_receipt", "receipt_long", "Print last receipt"},
     {"open_drawer", "point_of_sale", "Open drawer"},
     {"logout", "logout", "Sign out"},
@@ -51,12 +52,14 @@ struct KeyboardShortcut {
     const char* keys;
     const char* action;
 };
-// The Sell area handles these itself; the areas' Alt+1…4 follow in the list.
+// The Sell area handles its keys itself, the shell the Sales key; the areas' Alt+1…4 follow in
+// the list.
 constexpr KeyboardShortcut counterShortcuts[] = {
     {"F2 / Ctrl+F", "Focus the counter's search"},
     {"F4", "Park the cart"},
     {"F6", "Parked carts"},
     {"F9 / Ctrl+Enter", "Cash checkout"},
+    {"F7", "Sales: find, print again, return"},
 };
 
 QString areaShortcut(int index) {
@@ -241,6 +244,8 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
         fireAndForget(openLegalLink(this, legalPageUrl(config, page), m_opener));
     } else if (value == QLatin1String("logout")) {
         signOut();
+    } else if (value == QLatin1String("sales")) {
+        setSalesOpen(true);
     } else if (value == QLatin1String("print_last_receipt")) {
         m_till->printLastReceipt();
     } else if (value == QLatin1String("open_drawer")) {
@@ -252,6 +257,13 @@ void HomeShellState::setPrinterSettingsOpen(bool open) {
     if (open != m_printerSettingsOpen) {
         m_printerSettingsOpen = open;
         emit printerSettingsOpenChanged();
+    }
+}
+
+void HomeShellState::setSalesOpen(bool open) {
+    if (open != m_salesOpen) {
+        m_salesOpen = open;
+        emit salesOpenChanged();
     }
 }
 

@@ -54,6 +54,21 @@ QString adjustmentSummary(const Json& payload, const QHash<QString, QString>& pr
     return productNames.value(productId, productId) + QStringLiteral(" · ") + quantity;
 }
 
+// "2 items · UGX 3,000 back": the units taken back and the refund.
+QString returnSummary(const Json& payload) {
+    double units = 0;
+    if (payload.contains("items") && payload["items"].is_array()) {
+        for (const Json& item : payload["items"]) {
+            units += numberAt(item, "quantity");
+        }
+    }
+    const QString count = numbertext::wholeNumberText(units);
+    const QString noun =
+        count == QLatin1String("1") ? QStringLiteral(" item") : QStringLiteral(" items");
+    return count + noun + QStringLiteral(" · ") +
+           numbertext::moneyText(numberAt(payload, "refund_total")) + QStringLiteral(" back");
+}
+
 } // namespace
 
 QStringList adjustedProductIds(const std::vector<OutboxRow>& rows) {
@@ -94,6 +109,10 @@ PendingOperationLine describe(const OutboxRow& row, const QHash<QString, QString
         line.kind = QStringLiteral("Stock adjustment");
         line.icon = QStringLiteral("inventory_2");
         line.summary = readable ? adjustmentSummary(row.payload, productNames) : QString();
+    } else if (row.operationType == QLatin1String(returnType)) {
+        line.kind = QStringLiteral("Return");
+        line.icon = QStringLiteral("undo");
+        line.summary = readable ? returnSummary(row.payload) : QString();
     } else {
         line.kind = row.operationType;
         line.icon = QStringLiteral("sync");

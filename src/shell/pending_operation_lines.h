@@ -25,6 +25,7 @@ namespace pendingops {
 
 inline constexpr const char* saleType = "sale.create";
 inline constexpr const char* adjustmentType = "inventory.adjust";
+inline constexpr const char* returnType = "sale.return";
 
 // The products the adjustments among `rows` name, each once, for looking up their names.
 QStringList adjustedProductIds(const std::vector<OutboxRow>& rows);

@@ -199,8 +199,8 @@ private slots:
                  (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
                               "shortcuts|Keyboard shortcuts", "tour|Take app tour",
                               "privacy|Privacy policy", "delete_account|Delete account and data",
-                              "print_last_receipt|Print last receipt", "open_drawer|Open drawer",
-                              "logout|Sign out"}));
+                              "sales|Sales", "print_last_receipt|Print last receipt",
+                              "open_drawer|Open drawer", "logout|Sign out"}));
 
         // The shortcuts dialog lists the counter's keys and the areas' by their labels.
         QStringList shortcuts;
@@ -211,6 +211,10 @@ private slots:
                  (QStringList{"F2 / Ctrl+F|Focus the counter's search", "F4|Park the cart",
                               "F6|Parked carts", "F9 / Ctrl+Enter|Cash checkout", "Alt+1|Home",
                               "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
+        QCOMPARE(shortcuts, (QStringList{"F2 / Ctrl+F|Focus the counter's search",
+                                         "F9 / Ctrl+Enter|Cash checkout",
+                                         "F4|Sales: find, print again, return", "Alt+1|Home",
+                                         "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
         QVERIFY(!shell.shortcutsOpen());
         shell.chooseMenuEntry(QStringLiteral("shortcuts"));
         QVERIFY(shell.shortcutsOpen());

@@ -115,6 +115,12 @@ private slots:
         QTest::newRow("damaged payload") << adjust << "null"
                                          << "Stock adjustment"
                                          << "";
+        QTest::newRow("return")
+            << "sale.return"
+            << R"({"items":[{"product_id":"p1","quantity":2.0,"refund":1500.0}],)"
+               R"("refund_total":1500.0})"
+            << "Return"
+            << "2 items · UGX 1,500 back";
         QTest::newRow("other type") << "customer.create"
                                     << "{}"
                                     << "customer.create"

@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(entries,
                  QStringList({"Waiting to sync|0", "Printer and receipt|", "Keyboard shortcuts|",
                               "Take app tour|", "Privacy policy|", "Delete account and data|",
-                              "Print last receipt|", "Open drawer|", "Sign out|"}));
+                              "Sales|", "Print last receipt|", "Open drawer|", "Sign out|"}));
         auto* entry = root.find<QQuickItem>("menu_shortcuts");
         QTest::mouseClick(
             window, Qt::LeftButton, {},
@@ -265,6 +265,9 @@ private slots:
         QCOMPARE(actions,
                  QStringList({"Focus the counter's search", "Park the cart", "Parked carts",
                               "Cash checkout", "Home", "Sell", "Inventory", "Documents"}));
+        QCOMPARE(actions, QStringList({"Focus the counter's search", "Cash checkout",
+                                       "Sales: find, print again, return", "Home", "Sell",
+                                       "Inventory", "Documents"}));
 
         QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
         QTest::qWait(100);

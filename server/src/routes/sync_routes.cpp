@@ -68,6 +68,68 @@ Sale readSale(const Json& payload) {
     return sale;
 }
 
+SaleReturn readReturn(const Json& payload) {
+    SaleReturn saleReturn;
+    saleReturn.externalId = requireNonEmptyString(payload, "external_id");
+    saleReturn.saleExternalId = requireNonEmptyString(payload, "sale_id");
+    const Json& items = requireArray(payload, "items");
+    if (items.empty())
+        throw badRequest("a return needs at least one item");
+    if (items.size() > maxLinesPerSale)
+        throw badRequest("too many items in one return");
+    double refunds = 0;
+    for (const Json& item : items) {
+        if (!item.is_object())
+            throw badRequest("every item must be an object");
+        ReturnLine line;
+        line.productId = requireNonEmptyString(item, "product_id");
+        line.quantity = requireNumber(item, "quantity");
+        line.unitPrice = requireNumber(item, "unit_price");
+        line.refund = requireNumber(item, "refund");
+        if (line.quantity <= 0)
+            throw badRequest("item quantity must be greater than zero");
+        if (line.unitPrice < 0 || line.refund < 0)
+            throw badRequest("prices and refunds cannot be negative");
+        refunds += line.refund;
+        saleReturn.lines.push_back(line);
+    }
+    saleReturn.refundTotal = requireNumber(payload, "refund_total");
+    if (roundMoney(saleReturn.refundTotal) != roundMoney(refunds))
+        throw badRequest("refund_total must be the sum of the items' refunds");
+    const auto payments = payload.find("payments");
+    if (payments != payload.end() && !payments->is_null()) {
+        if (!payments->is_array())
+            throw badRequest("payments must be an array");
+        double paid = 0;
+        std::string method;
+        for (const Json& payment : *payments) {
+            if (!payment.is_object())
+                throw badRequest("every payment must be an object");
+            const std::string thisMethod = requireNonEmptyString(payment, "method");
+            const double amount = requireNumber(payment, "amount");
+            if (amount < 0)
+                throw badRequest("a payment's amount cannot be negative");
+            paid += amount;
+            method = method.empty() || method == thisMethod ? thisMethod : "split";
+        }
+        if (!payments->empty() && roundMoney(paid) != roundMoney(saleReturn.refundTotal))
+            throw badRequest("the payments must add up to refund_total");
+        if (!method.empty())
+            saleReturn.paymentMethod = method;
+        saleReturn.payments = payments->dump();
+    }
+    saleReturn.reason = trimmed(optionalString(payload, "reason").value_or(""));
+    auto createdAt = normalizedUtc(requireString(payload, "client_created_at"));
+    if (!createdAt)
+        throw badRequest("client_created_at must be a real ISO 8601 date and time");
+    saleReturn.createdAt = *createdAt;
+    saleReturn.receiptNumber = optionalString(payload, "receipt_number");
+    if (saleReturn.receiptNumber && !isTillReceiptNumber(*saleReturn.receiptNumber))
+        throw badRequest("receipt_number must be a till code of 2 to 8 capital letters or digits, "
+                         "a hyphen and 1 to 12 digits (K7QM2-000123)");
+    return saleReturn;
+}
+
 StockAdjustment readAdjustment(const Json& payload) {
     StockAdjustment adjustment;
     adjustment.externalId = requireNonEmptyString(payload, "external_id");
@@ -100,6 +162,8 @@ Json decide(Storage& storage, const Json& operation, std::int64_t userId) {
         OperationOutcome outcome;
         if (type == "sale.create")
             outcome = storage.applySale(id, readSale(payload), userId);
+        else if (type == "sale.return")
+            outcome = storage.applyReturn(id, readReturn(payload), userId);
         else if (type == "inventory.adjust")
             outcome = storage.applyStockAdjustment(id, readAdjustment(payload), userId);
         else

@@ -38,6 +38,27 @@ struct Sale {
     std::optional<std::string> receiptNumber;
 };
 
+// A return against a sale: what comes back, what is refunded and to which tenders.
+struct ReturnLine {
+    std::string productId;
+    double quantity = 0;
+    double unitPrice = 0;
+    double refund = 0;
+};
+
+struct SaleReturn {
+    std::string externalId;
+    std::string saleExternalId; // the original sale's external_id
+    std::vector<ReturnLine> lines;
+    double refundTotal = 0;
+    // "cash", "card", ... or "split" when the refund goes to several tenders.
+    std::string paymentMethod = "cash";
+    std::string payments = "[]"; // the refund tenders as sent, JSON text
+    std::string reason;
+    std::string createdAt;
+    std::optional<std::string> receiptNumber;
+};
+
 struct StockAdjustment {
     std::string externalId;
     std::string productId;

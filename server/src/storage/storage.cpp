@@ -119,10 +119,44 @@ CREATE TABLE document_items (
 CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )SQL");
     });
+    createReturnTables();
+}
+
+void Storage::createReturnTables() {
+    write([](Connection& db) {
+        db.exec(R"SQL(
+CREATE TABLE IF NOT EXISTS sale_returns (
+    id INTEGER PRIMARY KEY,
+    external_id TEXT NOT NULL UNIQUE,
+    sale_id INTEGER NOT NULL REFERENCES sales(id),
+    receipt_number TEXT,
+    refund_total REAL NOT NULL,
+    payment_method TEXT NOT NULL,
+    payments TEXT NOT NULL,
+    reason TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    recorded_at TEXT NOT NULL,
+    cashier_id INTEGER REFERENCES users(id)
+);
+CREATE INDEX IF NOT EXISTS sale_returns_by_sale ON sale_returns (sale_id);
+CREATE INDEX IF NOT EXISTS sale_returns_by_time ON sale_returns (created_at);
+CREATE TABLE IF NOT EXISTS sale_return_items (
+    return_id INTEGER NOT NULL REFERENCES sale_returns(id),
+    line INTEGER NOT NULL,
+    product_id TEXT NOT NULL,
+    product_name TEXT NOT NULL,
+    quantity REAL NOT NULL,
+    unit_price REAL NOT NULL,
+    refund REAL NOT NULL,
+    PRIMARY KEY (return_id, line)
+);
+)SQL");
+    });
 }
 
 void Storage::upgradeSchema() {
     rebuildUsersWithUniqueIds();
+    createReturnTables();
     auto db = pool_.acquire();
     bool hasDisabled = false;
     {

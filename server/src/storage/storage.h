@@ -71,10 +71,15 @@ public:
                                std::int64_t userId);
     OperationOutcome applyStockAdjustment(const std::string& operationId,
                                           const StockAdjustment& adjustment, std::int64_t userId);
+    // A return is checked against its sale and every earlier return of it (from any till): only
+    // products of the sale, never more than is left of each, never a refund above what the sale
+    // took. Applied once: the stock comes back once, whatever the operation id it comes under.
+    OperationOutcome applyReturn(const std::string& operationId, const SaleReturn& saleReturn,
+                                 std::int64_t userId);
     // Records a past sale without touching stock (demo history).
     void recordHistoricSales(const std::vector<Sale>& sales);
 
-    // Sales, newest first.
+    // Sales and returns (a negative total), newest first.
     Json recentSales(int limit);
 
     // Business documents. The number is given per type and year of the issue date.
@@ -93,6 +98,8 @@ public:
 
 private:
     void rebuildUsersWithUniqueIds();
+    // The tables of returns, made when missing (new and older databases alike).
+    void createReturnTables();
 
     template <class Work> auto write(Work&& work) {
         std::lock_guard lock(pool_.writeMutex());

@@ -74,28 +74,46 @@ void Storage::recordHistoricSales(const std::vector<Sale>& sales) {
 
 Json Storage::recentSales(int limit) {
     return read([&](Connection& db) {
+        // Returns are listed beside the sales with a negative total, so takings summed over the
+        // list come out net.
         auto query = db.prepare(
-            "SELECT s.id, s.receipt_number, s.created_at, s.total, s.discount, s.payment_method, "
-            "s.amount_paid, s.change_due, u.full_name, "
+            "SELECT 'sale', s.id, s.receipt_number, s.created_at, s.total, s.discount, "
+            "s.payment_method, s.amount_paid, s.change_due, u.full_name, "
             "(SELECT COUNT(*) FROM sale_items i WHERE i.sale_id = s.id), "
-            "(SELECT COALESCE(SUM(i.quantity), 0) FROM sale_items i WHERE i.sale_id = s.id) "
+            "(SELECT COALESCE(SUM(i.quantity), 0) FROM sale_items i WHERE i.sale_id = s.id), "
+            "s.external_id, NULL, NULL "
             "FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
-            "ORDER BY s.created_at DESC, s.id DESC LIMIT ?");
+            "UNION ALL "
+            "SELECT 'return', r.id, COALESCE(r.receipt_number, ''), r.created_at, "
+            "-r.refund_total, 0, r.payment_method, NULL, NULL, u.full_name, "
+            "(SELECT COUNT(*) FROM sale_return_items i WHERE i.return_id = r.id), "
+            "(SELECT COALESCE(SUM(i.quantity), 0) FROM sale_return_items i "
+            "WHERE i.return_id = r.id), "
+            "r.external_id, s.external_id, s.receipt_number "
+            "FROM sale_returns r JOIN sales s ON s.id = r.sale_id "
+            "LEFT JOIN users u ON u.id = r.cashier_id "
+            "ORDER BY 4 DESC, 1 DESC, 2 DESC LIMIT ?");
         query.with(static_cast<std::int64_t>(limit));
         Json sales = Json::array();
         while (query.next()) {
-            sales.push_back(
-                Json{{"id", query.integer(0)},
-                     {"receipt_number", query.text(1)},
-                     {"created_at", query.text(2)},
-                     {"total", query.real(3)},
-                     {"discount", query.real(4)},
-                     {"payment_method", query.text(5)},
-                     {"amount_paid", query.isNull(6) ? Json(nullptr) : Json(query.real(6))},
-                     {"change_due", query.isNull(7) ? Json(nullptr) : Json(query.real(7))},
-                     {"cashier_name", rows::optionalText(query, 8)},
-                     {"line_count", query.integer(9)},
-                     {"item_count", query.real(10)}});
+            Json row{{"id", query.integer(1)},
+                     {"receipt_number", query.text(2)},
+                     {"created_at", query.text(3)},
+                     {"total", query.real(4)},
+                     {"discount", query.real(5)},
+                     {"payment_method", query.text(6)},
+                     {"amount_paid", query.isNull(7) ? Json(nullptr) : Json(query.real(7))},
+                     {"change_due", query.isNull(8) ? Json(nullptr) : Json(query.real(8))},
+                     {"cashier_name", rows::optionalText(query, 9)},
+                     {"line_count", query.integer(10)},
+                     {"item_count", query.real(11)},
+                     {"kind", query.text(0)},
+                     {"external_id", rows::optionalText(query, 12)}};
+            if (query.text(0) == "return") {
+                row["original_external_id"] = query.text(13);
+                row["original_receipt_number"] = query.text(14);
+            }
+            sales.push_back(std::move(row));
         }
         return sales;
     });

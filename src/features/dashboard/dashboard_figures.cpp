@@ -52,7 +52,8 @@ SalesOfTheDay salesOn(const Json& sales, QDate day) {
     for (const Json& sale : sales) {
         const std::optional<QDateTime> time = saleTime(sale);
         if (time && time->date() == day) {
-            ++result.count;
+            const bool isReturn = textAt(sale, "kind") == QStringLiteral("return");
+            result.count += isReturn ? 0 : 1;
             result.total += saleTotal(sale);
         }
     }

@@ -27,7 +27,8 @@ struct SalesOfTheDay {
     int count = 0;
     double total = 0;
 };
-// The sales of `sales` (an array of sale objects) whose time falls on the local date `day`.
+// The sales of `sales` (an array of sale objects) whose time falls on the local date `day`: the
+// total is net of that day's returns (listed with a negative total), which count as no sale.
 SalesOfTheDay salesOn(const Json& sales, QDate day);
 
 // One row of the recent receipts.

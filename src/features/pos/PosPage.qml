@@ -15,12 +15,14 @@ import Ostrel.Features
 Item {
     id: page
 
-    property LocalDatabase database
-    // Who parks a cart is read from the signed-in session.
+    // The signed-in session: who parks a cart, and the cashier of each sale's journal entry.
     property ApiClient api
+    property LocalDatabase database
     property SyncService sync
     property TillPrinter till
     readonly property alias posState: screenState
+    // The Sales view is asked for (the shell opens it).
+    signal salesRequested()
     readonly property bool wide: screenState.cartPanelBeside(width)
     // Below this width the cash received and the change due take a row of their own.
     readonly property bool barInOneRow: width >= 760
@@ -33,8 +35,8 @@ Item {
     PosPageState {
         id: screenState
         objectName: "posPageState"
-        database: page.database
         api: page.api
+        database: page.database
         sync: page.sync
         till: page.till
     }
@@ -495,6 +497,12 @@ Item {
                         iconName: "restore"
                         tooltip: "Parked carts (" + screenState.parkedCarts.count + ")"
                         onClicked: parkedDialog.open()
+                    IconButton {
+                        objectName: "salesButton"
+                        iconName: "history"
+                        tooltip: "Sales: find, print again, return (F7)"
+                        Accessible.name: "Sales"
+                        onClicked: page.salesRequested()
                     }
                     TonalButton {
                         objectName: "cartButton"

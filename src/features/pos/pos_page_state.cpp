@@ -5,6 +5,7 @@
 #include "kit/snack_bar.h"
 #include "parked_cart_fit.h"
 #include "services/fire_and_forget.h"
+#include "services/journal/sale_journal.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -51,6 +52,8 @@ void PosPageState::start() {
         m_followChanges.setChangeCount(
             [database] { return database ? database->productChangeCount() : 0; });
         fireAndForget(load());
+        // The sales journal keeps to its bound from the start of each session.
+        fireAndForget(salejournal::prune(database, std::chrono::system_clock::now()));
         // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
         connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
                 &CoalescedReload::request, Qt::QueuedConnection);
@@ -364,11 +367,18 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     receipt.time = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(createdAt.time_since_epoch())
             .count());
+    QPointer<ApiClient> api = m_api;
+    QString cashier;
+    if (api) {
+        cashier = co_await api->signedInUserName();
+    }
     const QString receiptNumber = co_await database->reserveReceiptNumber();
     if (!database) {
         co_return;
     }
     DatabaseBatch sale = cashsale::batch(saleId, receiptNumber, lines, createdAt);
+    sale.recordInJournal(
+        salejournal::saleEntry(sale.lastQueuedPayload(), cashier, productNames(receipt, lines)));
     co_await database->transaction(std::move(sale));
     // The sale is on disk: only now may a receipt say it happened. The printer works on its own
     // time; nothing here waits for it.
@@ -519,6 +529,15 @@ void PosPageState::setTill(TillPrinter* till) {
         m_till = till;
         emit tillChanged();
     }
+}
+
+QHash<QString, QString> PosPageState::productNames(const receipts::SaleReceipt& receipt,
+                                                   const std::vector<cashsale::Line>& lines) {
+    QHash<QString, QString> names;
+    for (std::size_t i = 0; i < lines.size() && i < receipt.lines.size(); ++i) {
+        names.insert(lines[i].productId, receipt.lines[i].name);
+    }
+    return names;
 }
 
 receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>& lines) const {

@@ -241,6 +241,9 @@ private:
     // What the receipt of the cart, sold as `lines`, says (before the cart is emptied); the
     // number and time are the caller's.
     receipts::SaleReceipt receiptFor(const std::vector<cashsale::Line>& lines) const;
+    // Each sold product's name as the receipt shows it, for the sales journal.
+    static QHash<QString, QString> productNames(const receipts::SaleReceipt& receipt,
+                                                const std::vector<cashsale::Line>& lines);
     void setCheckingOut(bool checkingOut);
     void setResumeNotice(const QString& notice);
     // The cart as it is parked: every line, named as the list shows it.

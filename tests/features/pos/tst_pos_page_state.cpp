@@ -200,6 +200,11 @@ private slots:
                "BEGIN SELECT RAISE(ABORT, 'refused'); END"
             << "DROP TRIGGER refuse"
             << "000002";
+        QTest::newRow("journal line refused")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON sale_journal_lines WHEN NEW.line = 2 "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END"
+            << "DROP TRIGGER refuse"
+            << "000002";
     }
 
     void failedCheckoutLeavesEverythingAsItWas() {
@@ -215,6 +220,8 @@ private slots:
         f.exec(refusal.toStdString());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, runTask(f.state.checkoutAsync()));
         QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 0);
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM sale_journal").front()["n"], 0);
+        QCOMPARE(f.query("SELECT COUNT(*) AS n FROM sale_journal_lines").front()["n"], 0);
         for (const char* id : {"a", "b", "c"}) {
             QCOMPARE(f.stored(id)["stock_quantity"], 5.0);
             QCOMPARE(f.stored(id)["version"], 1);

@@ -1,7 +1,9 @@
 // Child of the crash-safety test: writes to the local database in FOLDER without end, alternating
 // a single queued operation and a real cash checkout through the Sell area's state (two lines of
-// the shop's products, see shopStock). Prints "W <operation id>" once a queued operation has been
-// acknowledged and "S" once a checkout has completed.
+// the shop's products, see shopStock); every second checkout is followed by a return of one unit
+// of its first line. Prints "W <operation id>" once a queued operation has been acknowledged, "S"
+// once a checkout has completed and "R" once a return has.
+#include "features/history/return_recorder.h"
 #include "features/pos/pos_page_state.h"
 #include "services/local_database.h"
 
@@ -41,6 +43,22 @@ QCoro::Task<void> stockShopOnce(LocalDatabase& db) {
     co_await db.transaction(std::move(shop));
 }
 
+// One unit of the first line of the sale with this receipt number comes back.
+QCoro::Task<void> returnOneUnit(LocalDatabase& db, const QString& receiptNumber) {
+    salejournal::Query query;
+    query.receipt = receiptNumber;
+    const std::vector<salejournal::Summary> found = co_await salejournal::search(db, query);
+    const std::optional<salejournal::Entry> sale = co_await salejournal::entry(db, found.at(0).id);
+    salereturn::ReturnOrder order;
+    order.saleId = sale->id;
+    order.quantities.assign(sale->lines.size(), 0.0);
+    order.quantities.front() = 1;
+    order.reason = QStringLiteral("crash test");
+    if (!co_await salereturn::recordReturn(&db, order, std::chrono::system_clock::now())) {
+        throw std::runtime_error("the return was refused");
+    }
+}
+
 QCoro::Task<void> writeForever(LocalDatabase& db) {
     co_await stockShopOnce(db);
     PosPageState counter;
@@ -64,6 +82,11 @@ QCoro::Task<void> writeForever(LocalDatabase& db) {
             }
             co_await counter.checkoutAsync();
             std::printf("S\n");
+            if (i % 4 == 3) {
+                std::fflush(stdout);
+                co_await returnOneUnit(db, counter.lastReceiptNumber());
+                std::printf("R\n");
+            }
         }
         std::fflush(stdout);
     }

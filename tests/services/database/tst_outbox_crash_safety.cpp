@@ -1,8 +1,8 @@
 // A child that writes to the outbox and checks out real sales is killed (SIGKILL) at random
 // moments. After each kill the database file must be intact, every write the child saw
-// acknowledged must be there, and every sale must be there whole or not at all: its operation is
-// stored exactly when the stock of each of its products is lowered by it, and no receipt number
-// is given twice.
+// acknowledged must be there, and every sale and return must be there whole or not at all: its
+// operation is stored exactly when the stock of each of its products is changed by it and its
+// sales journal entry (with every line) is written, and no receipt number is given twice.
 #include "run_task.h"
 #include "services/local_database.h"
 
@@ -39,6 +39,7 @@ private slots:
         // Two kills on the same file: the second run recovers the first one's file, then dies too.
         QStringList acknowledged;
         int checkouts = 0;
+        int returns = 0;
         for (int round = 0; round < 2; ++round) {
             QProcess child;
             child.start(QStringLiteral(OUTBOX_WRITER), {dir.path()});
@@ -55,6 +56,8 @@ private slots:
                     acknowledged << line.mid(2);
                 } else if (line == "S") {
                     ++checkouts;
+                } else if (line == "R") {
+                    ++returns;
                 }
             }
         }
@@ -77,22 +80,51 @@ private slots:
             QVERIFY2(stored.contains(id), qPrintable(id + " was acknowledged but is missing"));
         }
 
-        // Each stored sale lowered the stock of its products by its quantities and raised their
-        // versions by one; nothing else changed them.
+        // Each stored sale lowered the stock of its products by its quantities, each return
+        // raised it, and each raised their versions by one; nothing else changed them.
         std::map<std::string, std::pair<double, qint64>> expected; // id -> stock, version
         const auto sales = runTask(worker->run([](SqliteConnection& c) {
             return c.query({"SELECT payload_json FROM outbox WHERE operation_type = 'sale.create' "
                             "ORDER BY client_timestamp",
                             {}});
         }));
-        for (const auto& row : sales) {
-            const Json sale = Json::parse(row["payload_json"].get<std::string>());
-            for (const Json& item : sale["items"]) {
-                auto [it, added] =
-                    expected.try_emplace(item["product_id"].get<std::string>(), shopStock, 1);
-                it->second.first -= item["quantity"].get<double>();
-                it->second.second += 1;
+        const auto returned = runTask(worker->run([](SqliteConnection& c) {
+            return c.query(
+                {"SELECT payload_json FROM outbox WHERE operation_type = 'sale.return'", {}});
+        }));
+        for (const auto* rows : {&sales, &returned}) {
+            const double sign = rows == &sales ? -1 : 1;
+            for (const auto& row : *rows) {
+                const Json operation = Json::parse(row["payload_json"].get<std::string>());
+                for (const Json& item : operation["items"]) {
+                    auto [it, added] =
+                        expected.try_emplace(item["product_id"].get<std::string>(), shopStock, 1);
+                    it->second.first += sign * item["quantity"].get<double>();
+                    it->second.second += 1;
+                }
             }
+        }
+        QVERIFY2(
+            int(returned.size()) >= returns && int(returned.size()) <= returns + 2,
+            qPrintable(QStringLiteral("%1 returns, %2 stored").arg(returns).arg(returned.size())));
+
+        // The journal holds exactly the stored sales and returns, each with the payload queued
+        // and one line per item: none half written, none without its operation.
+        const auto journal = runTask(worker->run([](SqliteConnection& c) {
+            return c.query({"SELECT j.id, j.payload, o.payload_json, "
+                            "(SELECT COUNT(*) FROM sale_journal_lines l WHERE l.sale_id = j.id) "
+                            "AS lines FROM sale_journal j "
+                            "LEFT JOIN outbox o ON o.operation_id = j.id",
+                            {}});
+        }));
+        QCOMPARE(journal.size(), sales.size() + returned.size());
+        for (const auto& row : journal) {
+            QVERIFY2(row["payload_json"].is_string(),
+                     qPrintable("journal entry without its operation: " +
+                                QString::fromStdString(row["id"].get<std::string>())));
+            const Json queued = Json::parse(row["payload_json"].get<std::string>());
+            QCOMPARE(Json::parse(row["payload"].get<std::string>()), queued);
+            QCOMPARE(row["lines"].get<std::size_t>(), queued["items"].size());
         }
         const auto products = runTask(worker->run([](SqliteConnection& c) {
             return c.query({"SELECT id, stock_quantity, version FROM products", {}});
