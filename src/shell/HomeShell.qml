@@ -98,6 +98,7 @@ Item {
             }
             PosPage {
                 objectName: "sellArea"
+                api: shell.api
                 database: shell.database
                 sync: shell.sync
                 till: shellState.till
@@ -171,6 +172,7 @@ Item {
         active: shellState.printerSettingsOpen
         sourceComponent: PrinterSettingsPage {
             settings: shellState.receiptSettings
+            api: shell.api
             Component.onCompleted: open()
             onCloseRequested: shellState.printerSettingsOpen = false
         }

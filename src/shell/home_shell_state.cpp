@@ -51,10 +51,12 @@ struct KeyboardShortcut {
     const char* keys;
     const char* action;
 };
-// The Sell area handles these two itself; the areas' Alt+1…4 follow in the list.
+// The Sell area handles these itself; the areas' Alt+1…4 follow in the list.
 constexpr KeyboardShortcut counterShortcuts[] = {
     {"F2 / Ctrl+F", "Focus the counter's search"},
+    {"F8", "Discount on the whole sale"},
     {"F9 / Ctrl+Enter", "Cash checkout"},
+    {"F10", "Payment: card, mobile money or several tenders"},
 };
 
 QString areaShortcut(int index) {

@@ -207,9 +207,11 @@ private slots:
         for (const KeyboardShortcutEntry& entry : shell.keyboardShortcuts()) {
             shortcuts << entry.keys + QLatin1Char('|') + entry.action;
         }
-        QCOMPARE(shortcuts, (QStringList{"F2 / Ctrl+F|Focus the counter's search",
-                                         "F9 / Ctrl+Enter|Cash checkout", "Alt+1|Home",
-                                         "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
+        QCOMPARE(shortcuts,
+                 (QStringList{"F2 / Ctrl+F|Focus the counter's search",
+                              "F8|Discount on the whole sale", "F9 / Ctrl+Enter|Cash checkout",
+                              "F10|Payment: card, mobile money or several tenders", "Alt+1|Home",
+                              "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
         QVERIFY(!shell.shortcutsOpen());
         shell.chooseMenuEntry(QStringLiteral("shortcuts"));
         QVERIFY(shell.shortcutsOpen());

@@ -262,8 +262,10 @@ private slots:
         for (QObject* action : findAllIn(window, QStringLiteral("shortcutAction"))) {
             actions << action->property("text").toString();
         }
-        QCOMPARE(actions, QStringList({"Focus the counter's search", "Cash checkout", "Home",
-                                       "Sell", "Inventory", "Documents"}));
+        QCOMPARE(actions,
+                 QStringList({"Focus the counter's search", "Discount on the whole sale",
+                              "Cash checkout", "Payment: card, mobile money or several tenders",
+                              "Home", "Sell", "Inventory", "Documents"}));
 
         QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
         QTest::qWait(100);

@@ -93,6 +93,8 @@ public:
 
 private:
     void rebuildUsersWithUniqueIds();
+    // The tenders and discount names sales keep, added to a database made before them.
+    void addSaleTenders(Connection& db);
 
     template <class Work> auto write(Work&& work) {
         std::lock_guard lock(pool_.writeMutex());

@@ -9,11 +9,14 @@ import Ostrel.Features
 // The Sell area: the counter's search over the active products shown as tiles in a virtualised
 // grid (only visible tiles exist), the cart's list beside the grid on wide windows (a sheet from
 // the bottom bar on narrow ones), and a bar with the cart's units, its total, the cash received
-// and the change due, and the cash checkout. A barcode scanner and the keys F2 / Ctrl+F (search)
-// and F9 / Ctrl+Enter (checkout) work while the area is shown.
+// and the change due, the payment step and the cash checkout. Discounts are given per line and on
+// the whole sale. A barcode scanner and the keys F2 / Ctrl+F (search), F8 (sale discount),
+// F9 / Ctrl+Enter (cash checkout) and F10 (payment) work while the area is shown.
 Item {
     id: page
 
+    // The session: who gives a discount, and the server that checks an administrator's approval.
+    property ApiClient api
     property LocalDatabase database
     property SyncService sync
     property TillPrinter till
@@ -30,6 +33,7 @@ Item {
     PosPageState {
         id: screenState
         objectName: "posPageState"
+        api: page.api
         database: page.database
         sync: page.sync
         till: page.till
@@ -54,6 +58,16 @@ Item {
         enabled: page.visible
         onActivated: screenState.checkout()
     }
+    Shortcut {
+        sequence: "F10"
+        enabled: page.visible && screenState.canCheckout
+        onActivated: paymentDialog.start()
+    }
+    Shortcut {
+        sequence: "F8"
+        enabled: page.visible && screenState.canCheckout
+        onActivated: discountDialog.openFor("", "")
+    }
 
     // One line of the cart: name and amount, then lower, quantity, raise and remove.
     component CartLine: ColumnLayout {
@@ -63,6 +77,7 @@ Item {
         required property string name
         required property string quantityText
         required property string amountText
+        required property string discountText
         required property bool canRaise
 
         objectName: "cartLine_" + productId
@@ -86,6 +101,13 @@ Item {
                 font.weight: Font.Bold
                 Accessible.name: "Amount " + text
             }
+        }
+        AppText {
+            objectName: "lineDiscount"
+            visible: line.discountText !== ""
+            text: "Discount " + line.discountText
+            textStyle: "bodySmall"
+            color: AppTheme.light.primary
         }
         RowLayout {
             Layout.fillWidth: true
@@ -116,6 +138,14 @@ Item {
             }
             Item { Layout.fillWidth: true }
             IconButton {
+                objectName: "lineDiscountButton"
+                iconName: "local_offer"
+                tooltip: "Discount"
+                enabled: !screenState.checkingOut
+                Accessible.name: tooltip + ", " + line.name
+                onClicked: discountDialog.openFor(line.productId, line.name)
+            }
+            IconButton {
                 objectName: "removeButton"
                 iconName: "delete_outline"
                 tooltip: "Remove from cart"
@@ -130,11 +160,23 @@ Item {
     component CartHeading: ColumnLayout {
         spacing: 8
 
-        AppText {
-            text: "Cart"
-            textStyle: "titleLarge"
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "Cart"
+                textStyle: "titleLarge"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            TextButton {
+                objectName: "saleDiscountButton"
+                visible: screenState.cartLines.count > 0
+                text: "Sale discount"
+                iconName: "local_offer"
+                enabled: !screenState.checkingOut
+                onClicked: discountDialog.openFor("", "")
+            }
         }
         AppText {
             objectName: "emptyCartText"
@@ -382,6 +424,15 @@ Item {
                         textStyle: "headlineMedium"
                         font.weight: Font.Black
                     }
+                    AppText {
+                        objectName: "saleDiscountText"
+                        visible: screenState.hasDiscount
+                        text: "Subtotal " + screenState.subtotalText
+                              + (screenState.saleDiscountText !== ""
+                                 ? ", discount " + screenState.saleDiscountText : "")
+                        textStyle: "bodySmall"
+                        color: AppTheme.light.primary
+                    }
                 }
                 // The cash received and the change due: beside the total, or on a row of their own
                 // across the bar when the window is narrow.
@@ -434,6 +485,14 @@ Item {
                         Accessible.name: "Cart, " + screenState.unitsText
                         onClicked: cartSheet.open()
                     }
+                    TonalButton {
+                        objectName: "paymentButton"
+                        text: "Payment"
+                        iconName: "credit_card"
+                        enabled: screenState.canCheckout
+                        Accessible.name: text
+                        onClicked: paymentDialog.start()
+                    }
                     FilledButton {
                         objectName: "checkoutButton"
                         text: "Cash checkout"
@@ -465,5 +524,19 @@ Item {
                 delegate: CartLine { Layout.fillWidth: true }
             }
         }
+    }
+
+    PaymentDialog {
+        id: paymentDialog
+        posState: screenState
+        // The sale is written: the step is done.
+        Connections {
+            target: screenState
+            function onLastReceiptNumberChanged() { paymentDialog.close() }
+        }
+    }
+    DiscountDialog {
+        id: discountDialog
+        posState: screenState
     }
 }
