@@ -385,7 +385,9 @@ CartLineModel::Line PosPageState::cartLine(const Cart::Entry& entry) const {
             product ? product->name : QString::fromLatin1(unlistedName),
             numbertext::wholeNumberText(entry.quantity),
             numbertext::wholeNumberText(gross - off.amount),
-            product ? discounts::text(entry.discount, off.amount) : QString(),
+            !product                ? QString()
+            : off.refusal.isEmpty() ? discounts::text(entry.discount, off.amount)
+                                    : QStringLiteral("larger than the line, not given"),
             product != nullptr && takesTaps(product->stockQuantity, entry.quantity)};
 }
 
@@ -515,7 +517,8 @@ receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>
     receipt.saleDiscount = figures.saleDiscount;
     receipt.total = figures.total;
     receipt.paymentMethod = tenders::methodName(paid.paymentMethod());
-    if (paid.payments.size() > 1) {
+    // Several tenders, or one with a reference (a card slip's, a transfer's code), are listed.
+    if (paid.payments.size() > 1 || !paid.payments.front().reference.isEmpty()) {
         for (const tenders::Payment& payment : paid.payments) {
             receipt.payments.push_back(
                 {tenders::methodName(payment.method), payment.amount, payment.reference});
@@ -535,7 +538,8 @@ receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>
     }
     // Cash alone: cash and change as the bar or the step showed them, only when typed.
     const changedue::Due due = changeDue();
-    if (!due.text.isEmpty() && !due.missing) {
+    if (!due.text.isEmpty() && !due.missing &&
+        numbertext::roundHalfAwayFromZero(due.received) == paid.cashReceived) {
         receipt.cashReceived = due.received;
         receipt.change = due.amount;
     } else if (paid.change > 0 || paid.cashReceived != paid.payments.front().amount) {
