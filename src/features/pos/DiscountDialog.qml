@@ -16,18 +16,19 @@ AppDialog {
     readonly property DiscountDesk desk: posState.discounts
 
     // Opens for a line (a product id and its name) or, with none, for the whole sale.
-    function openFor(id: string, name: string) {
-        productId = id
-        targetName = name
-        percent = false
+    function openFor(lineId: string, lineName: string) {
+        dialog.productId = lineId
+        dialog.targetName = lineName
+        dialog.percent = false
         valueField.text = ""
         approverField.text = ""
         passwordField.text = ""
-        desk.reset()
-        open()
+        dialog.desk.reset()
+        dialog.open()
     }
     function apply() {
-        desk.give(productId, valueField.text, percent, approverField.text, passwordField.text)
+        dialog.desk.give(dialog.productId, valueField.text, dialog.percent, approverField.text,
+                         passwordField.text)
     }
 
     objectName: "discountDialog"
@@ -35,7 +36,7 @@ AppDialog {
     fullWidth: true
     iconName: "local_offer"
     iconColor: AppTheme.light.primary
-    title: productId === "" ? "Discount on the sale" : "Discount on " + targetName
+    title: dialog.productId === "" ? "Discount on the sale" : "Discount on " + dialog.targetName
     onOpened: valueField.forceActiveFocus()
 
     Connections {

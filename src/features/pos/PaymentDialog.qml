@@ -13,8 +13,8 @@ AppDialog {
     readonly property PaymentState payment: posState.payment
 
     function start() {
-        payment.start()
-        open()
+        dialog.payment.start()
+        dialog.open()
     }
 
     // One tender: its amount, the rest of the total on a tap, and a reference where it has one.
