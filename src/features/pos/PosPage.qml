@@ -26,8 +26,10 @@ Item {
     readonly property bool barInOneRow: width >= 760
     // Whether the cart and checkout buttons fit beside the total (after the bar's margins and the
     // gaps around the stretch between them); otherwise they take a row of their own at the end.
+    // The payment button always stands in the total's row, at its right end.
     readonly property bool buttonsBesideTotal: barInOneRow
-                                               || width >= 2 * 16 + totals.implicitWidth + 2 * 16
+                                               || width >= 2 * 16 + totals.implicitWidth + 3 * 16
+                                                  + paymentButton.implicitWidth
                                                   + barButtons.implicitWidth
 
     PosPageState {
@@ -439,7 +441,7 @@ Item {
                 RowLayout {
                     Layout.row: page.barInOneRow ? 0 : 1
                     Layout.column: page.barInOneRow ? 1 : 0
-                    Layout.columnSpan: page.barInOneRow ? 1 : 4
+                    Layout.columnSpan: page.barInOneRow ? 1 : 5
                     spacing: 16
 
                     AppTextField {
@@ -469,11 +471,23 @@ Item {
                 }
                 // Beside the total, or on a last row of their own, at its right end, when the
                 // window is too narrow for both.
+                TonalButton {
+                    id: paymentButton
+                    objectName: "paymentButton"
+                    Layout.row: 0
+                    Layout.column: 3
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    text: "Payment"
+                    iconName: "credit_card"
+                    enabled: screenState.canCheckout
+                    Accessible.name: text
+                    onClicked: paymentDialog.start()
+                }
                 RowLayout {
                     id: barButtons
                     Layout.row: page.buttonsBesideTotal ? 0 : 2
-                    Layout.column: page.buttonsBesideTotal ? 3 : 0
-                    Layout.columnSpan: page.buttonsBesideTotal ? 1 : 4
+                    Layout.column: page.buttonsBesideTotal ? 4 : 0
+                    Layout.columnSpan: page.buttonsBesideTotal ? 1 : 5
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     spacing: 16
 
@@ -484,14 +498,6 @@ Item {
                         iconName: "shopping_cart"
                         Accessible.name: "Cart, " + screenState.unitsText
                         onClicked: cartSheet.open()
-                    }
-                    TonalButton {
-                        objectName: "paymentButton"
-                        text: "Payment"
-                        iconName: "credit_card"
-                        enabled: screenState.canCheckout
-                        Accessible.name: text
-                        onClicked: paymentDialog.start()
                     }
                     FilledButton {
                         objectName: "checkoutButton"
