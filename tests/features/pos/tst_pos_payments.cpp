@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QUrlQuery>
+#include <cmath>
 
 using Json = nlohmann::ordered_json;
 
@@ -89,8 +90,8 @@ private slots:
         card.settlement = tenders::settle(700, {{"card", 700, ""}});
         const Json cardJson = salepayload::payload(card);
         QCOMPARE(cardJson["payment_method"], "card");
-        QCOMPARE(cardJson["discount"].dump(), "0");
-        QCOMPARE(cardJson["cash_received"].dump(), "0.0");
+        QCOMPARE(cardJson["discount"].dump(), std::string("0"));
+        QCOMPARE(cardJson["cash_received"].dump(), std::string("0.0"));
         QVERIFY(!cardJson.contains("discount_given_by"));
 
         // All cash without a discount: the cash checkout's payload, key for key.
@@ -179,8 +180,10 @@ private slots:
         sale.saleId = "short-paid";
         sale.receiptNumber = "TEST1-000001";
         sale.lines = {{QString::fromStdString(product["id"].get<std::string>()), 1, price, 0}};
-        // Paid by card for less than the total: the till never makes it, the server refuses it.
-        sale.settlement = tenders::settle(price - 100, {{"card", price - 100, ""}});
+        // Paid by card for half the total: the till never makes it, the server refuses it.
+        QVERIFY(price >= 2);
+        const double half = std::floor(price / 2);
+        sale.settlement = tenders::settle(half, {{"card", half, ""}});
         sale.createdAt = fixedTime();
         runTask(f.database.transaction(salepayload::batch(sale)));
         runTask(f.sync.sync());
