@@ -1,9 +1,12 @@
 // Sell area figures at 50,000 active products, each beside a raw SQLite baseline measured in the
 // same run: reading the product list, a checkout until the model shows the lowered stock, the
-// durable write of a 20-line sale, and the look-up of a scanned code.
+// durable write of a 20-line sale (cash, and split tenders with discounts beside it), and the
+// look-up of a scanned code.
 #include "bench_support.h"
 #include "features/pos/cash_sale.h"
 #include "features/pos/pos_page_state.h"
+#include "features/pos/sale_figures.h"
+#include "features/pos/sale_payload.h"
 #include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/local_database.h"
@@ -232,6 +235,47 @@ int main(int argc, char** argv) {
         runTask(db.transaction(cashsale::batch(id, number, lines, now)));
     });
     report("20-line checkout written (number and sale, durable)", write, rawWrite, "<= 10 ms");
+    // 3b. The same 20 lines with a discount on every other line and on the sale, paid by card,
+    // mobile money and cash: figures, tenders and payload made and written durably. The cash
+    // checkout is timed again in the same loop, turn about, as its baseline.
+    auto splitSale = [&](const std::vector<cashsale::Line>& lines) {
+        std::vector<salefigures::LineInput> inputs;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            inputs.push_back({lines[n].quantity, lines[n].unitPrice,
+                              n % 2 ? Discount{Discount::Kind::Percent, 5} : Discount{}});
+        }
+        const salefigures::Figures figures = salefigures::of(inputs, {Discount::Kind::Amount, 100});
+        salepayload::Sale sale;
+        sale.saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            sale.lines.push_back({lines[n].productId, lines[n].quantity, lines[n].unitPrice,
+                                  figures.lines[n].discount});
+        }
+        sale.discount = figures.saleDiscount;
+        sale.settlement = tenders::settle(figures.total, {{"card", figures.total / 2, "C-1"},
+                                                          {"mobile_money", 1000, "MP-1"},
+                                                          {"cash", figures.total, {}}});
+        sale.discountGivenBy = QStringLiteral("cashier");
+        sale.createdAt = std::chrono::system_clock::now();
+        sale.receiptNumber = runTask(db.reserveReceiptNumber());
+        runTask(db.transaction(salepayload::batch(sale)));
+    };
+    std::vector<double> cashTimes;
+    std::vector<double> splitTimes;
+    for (int n = 0; n < 51; ++n) {
+        cashTimes.push_back(medianMs(1, [&] {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const std::vector<cashsale::Line> lines = twentyLines(round++);
+            const auto now = std::chrono::system_clock::now();
+            const QString number = runTask(db.reserveReceiptNumber());
+            runTask(db.transaction(cashsale::batch(id, number, lines, now)));
+        }));
+        splitTimes.push_back(medianMs(1, [&] { splitSale(twentyLines(round++)); }));
+    }
+    const double cashCheckout = median(cashTimes);
+    std::printf("%-58s %8.2f ms   cash checkout %8.2f ms   ratio %5.2f   goal <= 1.2x cash\n",
+                "20-line split-tender checkout with discounts, durable", median(splitTimes),
+                cashCheckout, median(splitTimes) / cashCheckout);
     const double reservation = medianMs(51, [&] { runTask(db.reserveReceiptNumber()); });
     std::printf("    of which the receipt number's own transaction: %.2f ms\n", reservation);
 

@@ -124,6 +124,25 @@ QCoro::Task<QString> ApiClient::signedInUserName() {
     }
 }
 
+QCoro::Task<QString> ApiClient::signedInRole() {
+    try {
+        const std::optional<QString> token = co_await readToken();
+        co_return token ? jwtRole(*token).value_or(QString()) : QString();
+    } catch (...) {
+        co_return QString();
+    }
+}
+
+QCoro::Task<QString> ApiClient::approveAsAdministrator(QString username, QString password) {
+    nlohmann::ordered_json body;
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    const HttpResponse response = co_await m_client.post(QStringLiteral("/auth/approve"), body);
+    const auto& name = jsonreply::requireKey(jsonreply::requireObject(response), "username",
+                                             nlohmann::ordered_json::value_t::string);
+    co_return QString::fromStdString(name.get<std::string>());
+}
+
 QCoro::Task<bool> ApiClient::isAuthenticated() {
     try {
         QPointer<ApiClient> self(this);

@@ -48,6 +48,13 @@ public:
     // The signed-in user's name as the stored token gives it (for receipts and journals); empty
     // without a token or a name in it. Never throws.
     QCoro::Task<QString> signedInUserName();
+    // The signed-in user's role as the stored token gives it; empty like the name. Never throws.
+    QCoro::Task<QString> signedInRole();
+    // Has the server check an administrator's user name and password for this till (an approval
+    // on the spot); the session's token is neither used for them nor replaced. Returns the
+    // approver's user name; throws ApiError (403 for wrong credentials or another role, and
+    // the transport kinds when out of reach).
+    QCoro::Task<QString> approveAsAdministrator(QString username, QString password);
     QCoro::Task<void> dispose();
 
 signals:

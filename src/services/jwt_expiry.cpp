@@ -55,14 +55,26 @@ std::optional<QDateTime> jwtExpiry(const QString& token) {
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
 }
 
-std::optional<QString> jwtUserName(const QString& token) {
+namespace {
+
+std::optional<QString> payloadText(const QString& token, const char* key) {
     const std::optional<nlohmann::json> payload = jwtPayload(token);
     if (!payload) {
         return std::nullopt;
     }
-    const auto name = payload->find("username");
+    const auto name = payload->find(key);
     if (name == payload->end() || !name->is_string()) {
         return std::nullopt;
     }
     return QString::fromStdString(name->get<std::string>());
+}
+
+} // namespace
+
+std::optional<QString> jwtUserName(const QString& token) {
+    return payloadText(token, "username");
+}
+
+std::optional<QString> jwtRole(const QString& token) {
+    return payloadText(token, "role");
 }

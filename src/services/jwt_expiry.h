@@ -13,3 +13,8 @@ std::optional<QDateTime> jwtExpiry(const QString& token);
 // The "username" text in the token's payload (the server names the signed-in user there); none
 // when the token is malformed or has no such text. Unchecked like the expiry: for showing only.
 std::optional<QString> jwtUserName(const QString& token);
+
+// The "role" text in the token's payload ("administrator", "cashier", "viewer"); none when the
+// token is malformed or has no such text. Unchecked: the server judges every request by the
+// account as stored; the till uses it only to let a signed-in administrator act offline.
+std::optional<QString> jwtRole(const QString& token);

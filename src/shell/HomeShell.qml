@@ -174,6 +174,7 @@ Item {
         active: shellState.printerSettingsOpen
         sourceComponent: PrinterSettingsPage {
             settings: shellState.receiptSettings
+            api: shell.api
             Component.onCompleted: open()
             onCloseRequested: shellState.printerSettingsOpen = false
         }

@@ -58,7 +58,9 @@ constexpr KeyboardShortcut counterShortcuts[] = {
     {"F2 / Ctrl+F", "Focus the counter's search"},
     {"F4", "Park the cart"},
     {"F6", "Parked carts"},
+    {"F8", "Discount on the whole sale"},
     {"F9 / Ctrl+Enter", "Cash checkout"},
+    {"F10", "Payment: card, mobile money or several tenders"},
     {"F7", "Sales: find, print again, return"},
 };
 

@@ -194,7 +194,7 @@ private slots:
         const QRectF inside(0, 0, smallest.width(), smallest.height());
         QList<QRectF> placed;
         for (const char* name :
-             {"totalText", "cashReceivedField", "cartButton", "checkoutButton"}) {
+             {"totalText", "cashReceivedField", "paymentButton", "cartButton", "checkoutButton"}) {
             auto* control = sell->findChild<QQuickItem*>(QString::fromLatin1(name));
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect = control->mapRectToScene(control->boundingRect());

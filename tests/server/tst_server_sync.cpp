@@ -156,6 +156,44 @@ private slots:
             << saleWith(R"([{"product_id":"$P","quantity":1.0,"unit_price":0}])",
                         R"("discount":0,)")
             << QStringList{"accepted"} << 9.0 << 10.0;
+        // Tenders of the 1000 the line comes to: they add up to the total (to the cent, or to the
+        // total in whole units), name their method, and cash received covers the cash tender.
+        auto withTenders = [&](const char* method, const char* payments) {
+            return "[" +
+                   sale(line)
+                       .replace(R"("payment_method":"cash")",
+                                QStringLiteral(R"("payment_method":"%1")").arg(method))
+                       .replace(R"("discount":0,)",
+                                QStringLiteral(R"("discount":0,%1,)").arg(payments)) +
+                   "]";
+        };
+        QTest::newRow("split tenders adding up")
+            << withTenders(
+                   "split",
+                   R"("payments":[{"method":"card","amount":600,"reference":"C-1"},)"
+                   R"({"method":"cash","amount":400.0,"reference":""}],"cash_received":500)")
+            << QStringList{"accepted"} << 8.0 << 10.0;
+        QTest::newRow("tenders short of the total")
+            << withTenders("split", R"("payments":[{"method":"card","amount":600},)"
+                                    R"({"method":"mobile_money","amount":399}])")
+            << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("tenders above the total")
+            << withTenders("card", R"("payments":[{"method":"card","amount":1001}])")
+            << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("negative tender")
+            << withTenders("split", R"("payments":[{"method":"card","amount":1100},)"
+                                    R"({"method":"cash","amount":-100}])")
+            << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("unknown tender method")
+            << withTenders("cheque", R"("payments":[{"method":"cheque","amount":1000}])")
+            << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("one tender under another method")
+            << withTenders("split", R"("payments":[{"method":"card","amount":1000}])")
+            << QStringList{"rejected"} << 10.0 << 10.0;
+        QTest::newRow("cash received below the cash tender")
+            << withTenders("cash", R"("payments":[{"method":"cash","amount":1000}],)"
+                                   R"("cash_received":999)")
+            << QStringList{"rejected"} << 10.0 << 10.0;
         // A till's receipt number: its code, a hyphen, its running number. Anything else is
         // refused with the sale; null is no number (the server numbers the sale).
         auto withReceipt = [&](const char* value) {

@@ -28,6 +28,7 @@ std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     areas.push_back(sellShots());
     areas.push_back(counterShots());
     areas.push_back(parkedShots());
+    areas.push_back(paymentShots());
     areas.push_back(stockShots());
     areas.push_back(documentsShots());
     areas.push_back(pendingShots());

@@ -215,6 +215,10 @@ private slots:
                                          "F9 / Ctrl+Enter|Cash checkout",
                                          "F4|Sales: find, print again, return", "Alt+1|Home",
                                          "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
+                 (QStringList{"F2 / Ctrl+F|Focus the counter's search",
+                              "F8|Discount on the whole sale", "F9 / Ctrl+Enter|Cash checkout",
+                              "F10|Payment: card, mobile money or several tenders", "Alt+1|Home",
+                              "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
         QVERIFY(!shell.shortcutsOpen());
         shell.chooseMenuEntry(QStringLiteral("shortcuts"));
         QVERIFY(shell.shortcutsOpen());

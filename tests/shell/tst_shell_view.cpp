@@ -268,6 +268,9 @@ private slots:
         QCOMPARE(actions, QStringList({"Focus the counter's search", "Cash checkout",
                                        "Sales: find, print again, return", "Home", "Sell",
                                        "Inventory", "Documents"}));
+                 QStringList({"Focus the counter's search", "Discount on the whole sale",
+                              "Cash checkout", "Payment: card, mobile money or several tenders",
+                              "Home", "Sell", "Inventory", "Documents"}));
 
         QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
         QTest::qWait(100);

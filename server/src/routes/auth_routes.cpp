@@ -33,6 +33,8 @@ Authentication::Authentication(AppContext& context)
 void Authentication::addRoutes(Router& router) {
     router.add("POST", "/api/v1/auth/login", Access::Public,
                [this](Exchange& exchange) { login(exchange); });
+    router.add("POST", "/api/v1/auth/approve", Access::SignedIn,
+               [this](Exchange& exchange) { approve(exchange); });
 }
 
 bool Authentication::needsSignInLane(const Request& request) const {
@@ -78,6 +80,31 @@ void Authentication::login(Exchange& exchange) const {
     exchange.reply(200, {{"access_token", signJwt(context_.jwtKey, payload)},
                          {"token_type", "Bearer"},
                          {"expires_in", tokenLifetimeSeconds}});
+}
+
+void Authentication::approve(Exchange& exchange) const {
+    auto [name, password] = readAttempt(exchange.request.body);
+    const std::string& address = exchange.request.remoteAddress;
+    // Throttled like a sign-in: an approval is a password guess all the same.
+    auto verdict = throttle_.assess(address, name, SignInThrottle::Clock::now());
+    if (int wait = verdict.retryAfter) {
+        exchange.response.setHeader("Retry-After", std::to_string(wait));
+        throw HttpError(429, "too many failed attempts; try again in " + std::to_string(wait) +
+                                 " seconds");
+    }
+    auto credentials = context_.storage.credentialsFor(name);
+    bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password,
+                                verdict.standing);
+    // 403, not 401: the till's own session is fine, only the approver's credentials are not.
+    if (!credentials || !valid || credentials->user.disabled) {
+        throttle_.recordFailure(address, name, SignInThrottle::Clock::now());
+        throw HttpError(403, "wrong user name or password");
+    }
+    throttle_.recordSuccess(address, name, SignInThrottle::Clock::now());
+    if (credentials->user.role != "administrator")
+        throw HttpError(403, "only an administrator can approve");
+    exchange.reply(200,
+                   {{"username", credentials->user.username}, {"role", credentials->user.role}});
 }
 
 std::optional<User> Authentication::authenticate(const Request& request) const {

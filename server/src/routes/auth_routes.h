@@ -6,7 +6,8 @@
 
 namespace ostrel::server {
 
-// Sign-in (POST /auth/login) and bearer-token checks for every signed-in route.
+// Sign-in (POST /auth/login), an administrator's approval (POST /auth/approve) and bearer-token
+// checks for every signed-in route.
 class Authentication {
 public:
     explicit Authentication(AppContext& context);
@@ -23,6 +24,9 @@ public:
 
 private:
     void login(Exchange& exchange) const;
+    // An administrator's user name and password checked for a signed-in till (a discount beyond
+    // the cashier's limit); no token is given.
+    void approve(Exchange& exchange) const;
 
     AppContext& context_;
     // Checked when the user name is unknown, so both failures take the same time.

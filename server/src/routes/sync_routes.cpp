@@ -3,6 +3,8 @@
 #include "common/time_util.h"
 #include "storage/storage.h"
 
+#include <cmath>
+#include <cstdio>
 #include <regex>
 
 namespace ostrel::server {
@@ -17,6 +19,62 @@ constexpr std::size_t maxLinesPerSale = 1000;
 bool isTillReceiptNumber(const std::string& text) {
     static const std::regex form(R"([A-Z0-9]{2,8}-[0-9]{1,12})");
     return text.size() <= 21 && std::regex_match(text, form);
+}
+
+std::string moneyText(double amount) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
+bool isTenderMethod(const std::string& method) {
+    return method == "cash" || method == "card" || method == "mobile_money";
+}
+
+// The tenders and the cash handed over. Their amounts add up to the sale's total, to the cent or
+// as the till rounds it (whole units, halves away from zero); only cash gives change.
+void readPayments(const Json& payload, Sale& sale) {
+    if (payload.contains("payments")) {
+        const Json& payments = requireArray(payload, "payments");
+        if (payments.empty() || payments.size() > maxLinesPerSale)
+            throw badRequest("payments must list 1 to " + std::to_string(maxLinesPerSale) +
+                             " tenders");
+        for (const Json& entry : payments) {
+            if (!entry.is_object())
+                throw badRequest("every payment must be an object");
+            SalePayment payment;
+            payment.method = requireString(entry, "method");
+            if (!isTenderMethod(payment.method))
+                throw badRequest("a payment's method must be cash, card or mobile_money");
+            payment.amount = requireNumber(entry, "amount");
+            if (payment.amount < 0)
+                throw badRequest("payment amounts cannot be negative");
+            payment.reference = trimmed(optionalString(entry, "reference").value_or(""));
+            if (payment.reference.size() > 200)
+                throw badRequest("a payment's reference is at most 200 characters");
+            sale.payments.push_back(payment);
+        }
+        const std::string expected =
+            sale.payments.size() == 1 ? sale.payments.front().method : std::string("split");
+        if (sale.paymentMethod != expected)
+            throw badRequest("payment_method must be " + expected + " for these payments");
+        double paid = 0;
+        for (const SalePayment& payment : sale.payments)
+            paid += payment.amount;
+        const double total = saleTotal(sale);
+        if (roundMoney(paid) != total && roundMoney(paid) != std::round(total))
+            throw badRequest("the payments add up to " + moneyText(paid) +
+                             ", not the sale's total of " + moneyText(total));
+    }
+    sale.cashReceived = optionalNumber(payload, "cash_received");
+    if (sale.cashReceived && *sale.cashReceived < 0)
+        throw badRequest("cash_received cannot be negative");
+    double cashPart = 0;
+    for (const SalePayment& payment : sale.payments)
+        if (payment.method == "cash")
+            cashPart += payment.amount;
+    if (sale.cashReceived && roundMoney(*sale.cashReceived) < roundMoney(cashPart))
+        throw badRequest("cash_received is less than the cash payment");
 }
 
 Sale readSale(const Json& payload) {
@@ -54,6 +112,9 @@ Sale readSale(const Json& payload) {
     sale.paymentMethod = optionalString(payload, "payment_method").value_or("cash");
     if (trimmed(sale.paymentMethod).empty())
         throw badRequest("payment_method must not be empty");
+    readPayments(payload, sale);
+    sale.discountGivenBy = optionalString(payload, "discount_given_by");
+    sale.discountApprovedBy = optionalString(payload, "discount_approved_by");
     sale.amountPaid = optionalNumber(payload, "amount_paid");
     if (sale.amountPaid && *sale.amountPaid < 0)
         throw badRequest("amount_paid cannot be negative");

@@ -27,6 +27,13 @@ struct SaleLine {
     double discount = 0;
 };
 
+// One tender of a sale: the part of its total paid this way.
+struct SalePayment {
+    std::string method; // "cash", "card" or "mobile_money"
+    double amount = 0;
+    std::string reference;
+};
+
 struct Sale {
     std::string externalId;
     std::vector<SaleLine> lines;
@@ -36,6 +43,11 @@ struct Sale {
     std::string createdAt; // when the sale happened at the counter (UTC, ISO 8601)
     // The number the till printed on the receipt; without one the server numbers the sale.
     std::optional<std::string> receiptNumber;
+    // The tenders; none given means one tender of the payment method for the whole total.
+    std::vector<SalePayment> payments;
+    std::optional<double> cashReceived;
+    std::optional<std::string> discountGivenBy;
+    std::optional<std::string> discountApprovedBy;
 };
 
 // A return against a sale: what comes back, what is refunded and to which tenders.
@@ -99,6 +111,14 @@ struct OperationOutcome {
 // Amounts are kept to the cent so sums of many lines do not drift.
 inline double roundMoney(double value) {
     return std::round(value * 100) / 100;
+}
+
+// What the sale's lines less their discounts and the sale's discount come to, as stored.
+inline double saleTotal(const Sale& sale) {
+    double total = 0;
+    for (const SaleLine& line : sale.lines)
+        total += line.quantity * line.unitPrice - line.discount;
+    return roundMoney(total - sale.discount);
 }
 
 } // namespace ostrel::server

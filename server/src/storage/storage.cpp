@@ -58,9 +58,20 @@ CREATE TABLE sales (
     change_due REAL,
     created_at TEXT NOT NULL,
     recorded_at TEXT NOT NULL,
-    cashier_id INTEGER REFERENCES users(id)
+    cashier_id INTEGER REFERENCES users(id),
+    cash_received REAL,
+    discount_given_by TEXT,
+    discount_approved_by TEXT
 );
 CREATE INDEX sales_by_time ON sales (created_at);
+CREATE TABLE sale_payments (
+    sale_id INTEGER NOT NULL REFERENCES sales(id),
+    line INTEGER NOT NULL,
+    method TEXT NOT NULL,
+    amount REAL NOT NULL,
+    reference TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (sale_id, line)
+);
 CREATE TABLE sale_items (
     sale_id INTEGER NOT NULL REFERENCES sales(id),
     line INTEGER NOT NULL,
@@ -168,6 +179,35 @@ void Storage::upgradeSchema() {
         std::lock_guard lock(pool_.writeMutex());
         db->exec("ALTER TABLE users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
     }
+    addSaleTenders(*db);
+}
+
+void Storage::addSaleTenders(Connection& db) {
+    bool hasTenders = false;
+    {
+        auto columns = db.prepare("SELECT name FROM pragma_table_info('sales')");
+        while (columns.next())
+            hasTenders = hasTenders || columns.text(0) == "cash_received";
+    }
+    if (hasTenders)
+        return;
+    // Databases made before sales kept their tenders: the earlier sales have none listed.
+    std::lock_guard lock(pool_.writeMutex());
+    inTransaction(db, [&] {
+        db.exec(R"SQL(
+ALTER TABLE sales ADD COLUMN cash_received REAL;
+ALTER TABLE sales ADD COLUMN discount_given_by TEXT;
+ALTER TABLE sales ADD COLUMN discount_approved_by TEXT;
+CREATE TABLE IF NOT EXISTS sale_payments (
+    sale_id INTEGER NOT NULL REFERENCES sales(id),
+    line INTEGER NOT NULL,
+    method TEXT NOT NULL,
+    amount REAL NOT NULL,
+    reference TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (sale_id, line)
+);
+)SQL");
+    });
 }
 
 void Storage::rebuildUsersWithUniqueIds() {

@@ -100,6 +100,8 @@ private:
     void rebuildUsersWithUniqueIds();
     // The tables of returns, made when missing (new and older databases alike).
     void createReturnTables();
+    // The tenders and discount names sales keep, added to a database made before them.
+    void addSaleTenders(Connection& db);
 
     template <class Work> auto write(Work&& work) {
         std::lock_guard lock(pool_.writeMutex());

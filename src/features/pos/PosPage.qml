@@ -9,13 +9,15 @@ import Ostrel.Features
 // The Sell area: the counter's search over the active products shown as tiles in a virtualised
 // grid (only visible tiles exist), the cart's list beside the grid on wide windows (a sheet from
 // the bottom bar on narrow ones), and a bar with the cart's units, its total, the cash received
-// and the change due, parking the cart and the parked carts, and the cash checkout. A barcode
-// scanner and the keys F2 / Ctrl+F (search), F4 (park), F6 (parked carts) and F9 / Ctrl+Enter
-// (checkout) work while the area is shown.
+// and the change due, parking the cart and the parked carts, the payment step and the cash
+// checkout. Discounts are given per line and on the whole sale. A barcode scanner and the keys
+// F2 / Ctrl+F (search), F4 (park), F6 (parked carts), F8 (sale discount), F9 / Ctrl+Enter (cash
+// checkout) and F10 (payment) work while the area is shown.
 Item {
     id: page
 
-    // The signed-in session: who parks a cart, and the cashier of each sale's journal entry.
+    // The signed-in session: who parks a cart or gives a discount, the cashier of each sale's
+    // journal entry, and the server that checks an administrator's approval.
     property ApiClient api
     property LocalDatabase database
     property SyncService sync
@@ -28,8 +30,10 @@ Item {
     readonly property bool barInOneRow: width >= 760
     // Whether the cart and checkout buttons fit beside the total (after the bar's margins and the
     // gaps around the stretch between them); otherwise they take a row of their own at the end.
+    // The payment button always stands in the total's row, at its right end.
     readonly property bool buttonsBesideTotal: barInOneRow
-                                               || width >= 2 * 16 + totals.implicitWidth + 2 * 16
+                                               || width >= 2 * 16 + totals.implicitWidth + 3 * 16
+                                                  + paymentButton.implicitWidth
                                                   + barButtons.implicitWidth
 
     PosPageState {
@@ -70,6 +74,16 @@ Item {
         enabled: page.visible
         onActivated: screenState.checkout()
     }
+    Shortcut {
+        sequence: "F10"
+        enabled: page.visible && screenState.canCheckout
+        onActivated: paymentDialog.start()
+    }
+    Shortcut {
+        sequence: "F8"
+        enabled: page.visible && screenState.canCheckout
+        onActivated: discountDialog.openFor("", "")
+    }
 
     // One line of the cart: name and amount, then lower, quantity, raise and remove.
     component CartLine: ColumnLayout {
@@ -79,6 +93,7 @@ Item {
         required property string name
         required property string quantityText
         required property string amountText
+        required property string discountText
         required property bool canRaise
 
         objectName: "cartLine_" + productId
@@ -102,6 +117,13 @@ Item {
                 font.weight: Font.Bold
                 Accessible.name: "Amount " + text
             }
+        }
+        AppText {
+            objectName: "lineDiscount"
+            visible: line.discountText !== ""
+            text: "Discount " + line.discountText
+            textStyle: "bodySmall"
+            color: AppTheme.light.primary
         }
         RowLayout {
             Layout.fillWidth: true
@@ -132,6 +154,14 @@ Item {
             }
             Item { Layout.fillWidth: true }
             IconButton {
+                objectName: "lineDiscountButton"
+                iconName: "local_offer"
+                tooltip: "Discount"
+                enabled: !screenState.checkingOut
+                Accessible.name: tooltip + ", " + line.name
+                onClicked: discountDialog.openFor(line.productId, line.name)
+            }
+            IconButton {
                 objectName: "removeButton"
                 iconName: "delete_outline"
                 tooltip: "Remove from cart"
@@ -146,11 +176,23 @@ Item {
     component CartHeading: ColumnLayout {
         spacing: 8
 
-        AppText {
-            text: "Cart"
-            textStyle: "titleLarge"
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "Cart"
+                textStyle: "titleLarge"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            TextButton {
+                objectName: "saleDiscountButton"
+                visible: screenState.cartLines.count > 0
+                text: "Sale discount"
+                iconName: "local_offer"
+                enabled: !screenState.checkingOut
+                onClicked: discountDialog.openFor("", "")
+            }
         }
         AppText {
             objectName: "emptyCartText"
@@ -419,13 +461,22 @@ Item {
                         textStyle: "headlineMedium"
                         font.weight: Font.Black
                     }
+                    AppText {
+                        objectName: "saleDiscountText"
+                        visible: screenState.hasDiscount
+                        text: "Subtotal " + screenState.subtotalText
+                              + (screenState.saleDiscountText !== ""
+                                 ? ", discount " + screenState.saleDiscountText : "")
+                        textStyle: "bodySmall"
+                        color: AppTheme.light.primary
+                    }
                 }
                 // The cash received and the change due: beside the total, or on a row of their own
                 // across the bar when the window is narrow.
                 RowLayout {
                     Layout.row: page.barInOneRow ? 0 : 1
                     Layout.column: page.barInOneRow ? 1 : 0
-                    Layout.columnSpan: page.barInOneRow ? 1 : 4
+                    Layout.columnSpan: page.barInOneRow ? 1 : 5
                     spacing: 16
 
                     AppTextField {
@@ -455,11 +506,23 @@ Item {
                 }
                 // Beside the total, or on a last row of their own, at its right end, when the
                 // window is too narrow for both.
+                TonalButton {
+                    id: paymentButton
+                    objectName: "paymentButton"
+                    Layout.row: 0
+                    Layout.column: 3
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    text: "Payment"
+                    iconName: "credit_card"
+                    enabled: screenState.canCheckout
+                    Accessible.name: text
+                    onClicked: paymentDialog.start()
+                }
                 RowLayout {
                     id: barButtons
                     Layout.row: page.buttonsBesideTotal ? 0 : 2
-                    Layout.column: page.buttonsBesideTotal ? 3 : 0
-                    Layout.columnSpan: page.buttonsBesideTotal ? 1 : 4
+                    Layout.column: page.buttonsBesideTotal ? 4 : 0
+                    Layout.columnSpan: page.buttonsBesideTotal ? 1 : 5
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     spacing: 16
 
@@ -552,5 +615,19 @@ Item {
                 delegate: CartLine { Layout.fillWidth: true }
             }
         }
+    }
+
+    PaymentDialog {
+        id: paymentDialog
+        posState: screenState
+        // The sale is written: the step is done.
+        Connections {
+            target: screenState
+            function onLastReceiptNumberChanged() { paymentDialog.close() }
+        }
+    }
+    DiscountDialog {
+        id: discountDialog
+        posState: screenState
     }
 }

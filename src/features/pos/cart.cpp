@@ -19,7 +19,7 @@ double Cart::quantity(const QString& productId) const {
 void Cart::addOne(const QString& productId) {
     const auto it = findEntry(m_entries, productId);
     if (it == m_entries.end()) {
-        m_entries.push_back({productId, 1});
+        m_entries.push_back({productId, 1, {}});
     } else {
         it->quantity += 1;
     }
@@ -54,4 +54,13 @@ double Cart::units() const {
         units += entry.quantity;
     }
     return units;
+}
+
+bool Cart::setDiscount(const QString& productId, const Discount& discount) {
+    const auto it = findEntry(m_entries, productId);
+    if (it == m_entries.end()) {
+        return false;
+    }
+    it->discount = discount;
+    return true;
 }

@@ -23,17 +23,17 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
         return line.amountText;
     case CanRaiseRole:
         return line.canRaise;
+    case DiscountTextRole:
+        return line.discountText;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CartLineModel::roleNames() const {
-    return {{ProductIdRole, "productId"},
-            {NameRole, "name"},
-            {QuantityTextRole, "quantityText"},
-            {AmountTextRole, "amountText"},
-            {CanRaiseRole, "canRaise"}};
+    return {{ProductIdRole, "productId"},       {NameRole, "name"},
+            {QuantityTextRole, "quantityText"}, {AmountTextRole, "amountText"},
+            {CanRaiseRole, "canRaise"},         {DiscountTextRole, "discountText"}};
 }
 
 int CartLineModel::rowOf(const QString& productId) const {

@@ -18,7 +18,8 @@ public:
         QString productId;
         QString name;
         QString quantityText;
-        QString amountText;
+        QString amountText;   // after the line's discount
+        QString discountText; // "−500" or "−10 % (−1,050)"; empty without a discount
         // The stock rule allows one unit more.
         bool canRaise = false;
 
@@ -31,6 +32,7 @@ public:
         QuantityTextRole,
         AmountTextRole,
         CanRaiseRole,
+        DiscountTextRole,
     };
     Q_ENUM(Role)
 

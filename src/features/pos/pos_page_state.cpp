@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "kit/snack_bar.h"
 #include "parked_cart_fit.h"
+#include "sale_payload.h"
 #include "services/fire_and_forget.h"
 #include "services/journal/sale_journal.h"
 
@@ -43,6 +44,66 @@ QString PosPageState::unitsText() const {
 
 QString PosPageState::totalText() const {
     return numbertext::wholeNumberText(m_total);
+}
+
+QString PosPageState::subtotalText() const {
+    return numbertext::wholeNumberText(m_figures.subtotal);
+}
+
+QString PosPageState::saleDiscountText() const {
+    return discounts::text(m_cart.saleDiscount(), m_figures.saleDiscount);
+}
+
+double PosPageState::discountLimitPercent() const {
+    return m_till && m_till->settings() ? m_till->settings()->discountLimitPercent()
+                                        : ReceiptSettings::defaultDiscountLimitPercent;
+}
+
+salefigures::Figures PosPageState::figuresWith(const QString& productId,
+                                               const Discount& discount) const {
+    return figuresOf(soldLines(), productId, &discount);
+}
+
+bool PosPageState::applyDiscount(const QString& productId, const Discount& discount) {
+    if (m_checkingOut) {
+        return false;
+    }
+    if (productId.isEmpty()) {
+        m_cart.setSaleDiscount(discount);
+    } else if (!m_cart.setDiscount(productId, discount)) {
+        return false;
+    }
+    cartUpdated();
+    return true;
+}
+
+salefigures::Figures PosPageState::figuresOf(const std::vector<cashsale::Line>& lines,
+                                             const QString& replacingId,
+                                             const Discount* replacement) const {
+    std::vector<salefigures::LineInput> inputs;
+    inputs.reserve(lines.size());
+    for (const cashsale::Line& line : lines) {
+        Discount discount;
+        for (const Cart::Entry& entry : m_cart.entries()) {
+            if (entry.productId == line.productId) {
+                discount = entry.discount;
+                break;
+            }
+        }
+        if (replacement && !replacingId.isEmpty() && line.productId == replacingId) {
+            discount = *replacement;
+        }
+        inputs.push_back({line.quantity, line.unitPrice, discount});
+    }
+    const Discount& saleDiscount =
+        replacement && replacingId.isEmpty() ? *replacement : m_cart.saleDiscount();
+    return salefigures::of(inputs, saleDiscount);
+}
+
+tenders::Settlement PosPageState::cashSettlement() const {
+    const changedue::Due due = changeDue();
+    const double cash = !due.text.isEmpty() && !due.missing ? due.received : m_total;
+    return tenders::settle(m_total, {{QString::fromLatin1(tenders::cash), cash, {}}});
 }
 
 void PosPageState::start() {
@@ -291,11 +352,8 @@ std::vector<cashsale::Line> PosPageState::soldLines() const {
 }
 
 void PosPageState::cartUpdated() {
-    double total = 0;
-    for (const cashsale::Line& line : soldLines()) {
-        total += line.quantity * line.unitPrice;
-    }
-    m_total = total;
+    m_figures = figuresOf(soldLines());
+    m_total = m_figures.total;
     m_cartMap.clear();
     std::vector<CartLineModel::Line> lines;
     lines.reserve(m_cart.entries().size());
@@ -311,6 +369,9 @@ void PosPageState::cartUpdated() {
         m_cashReceived.clear();
         emit cashReceivedChanged();
     }
+    if (m_cart.isEmpty()) {
+        m_discounts.cartCleared();
+    }
     emit cartChanged();
     emit canCheckoutChanged();
     emit changeChanged();
@@ -324,9 +385,15 @@ CartLineModel::Line PosPageState::cartLine(const Cart::Entry& entry) const {
     // Priced like the total: from the listed product; one that left the list counts nothing.
     const int row = rowOf(entry.productId);
     const ProductRow* product = row >= 0 ? &m_products.at(row) : nullptr;
-    return {entry.productId, product ? product->name : QString::fromLatin1(unlistedName),
+    const double gross = product ? entry.quantity * product->sellingPrice : 0;
+    const discounts::Applied off = discounts::apply(entry.discount, gross);
+    return {entry.productId,
+            product ? product->name : QString::fromLatin1(unlistedName),
             numbertext::wholeNumberText(entry.quantity),
-            numbertext::wholeNumberText(product ? entry.quantity * product->sellingPrice : 0),
+            numbertext::wholeNumberText(gross - off.amount),
+            !product                ? QString()
+            : off.refusal.isEmpty() ? discounts::text(entry.discount, off.amount)
+                                    : QStringLiteral("larger than the line, not given"),
             product != nullptr && takesTaps(product->stockQuantity, entry.quantity)};
 }
 
@@ -343,14 +410,24 @@ void PosPageState::checkout() {
 }
 
 QCoro::Task<void> PosPageState::checkoutAsync() {
+    co_await completeSaleAsync(cashSettlement());
+}
+
+QCoro::Task<void> PosPageState::completeSaleAsync(tenders::Settlement paid) {
     // A second press while a sale is being written does nothing: one press, one sale.
-    if (m_cart.isEmpty() || m_checkingOut || !m_database) {
+    if (m_cart.isEmpty() || m_checkingOut || !m_database || !paid.complete) {
         co_return;
     }
     // Only listed products are sold; a cart whose products have all left the list (a pull
     // deactivated them) records no empty sale.
     const std::vector<cashsale::Line> lines = soldLines();
     if (lines.empty()) {
+        co_return;
+    }
+    const salefigures::Figures figures = figuresOf(lines);
+    if (!figures.refusal.isEmpty()) {
+        // A price lowered since the discount was given: the cashier gives it again.
+        SnackBar::instance()->show(QStringLiteral("Not sold: ") + figures.refusal);
         co_return;
     }
     QPointer<PosPageState> self(this);
@@ -363,7 +440,18 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     const QString saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto createdAt = std::chrono::system_clock::now();
     // What was sold, read while the cart still holds it.
-    receipts::SaleReceipt receipt = receiptFor(lines);
+    receipts::SaleReceipt receipt = receiptFor(lines, figures, paid);
+    salepayload::Sale record;
+    record.saleId = saleId;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        record.lines.push_back(
+            {lines[i].productId, lines[i].quantity, lines[i].unitPrice, figures.lines[i].discount});
+    }
+    record.discount = figures.saleDiscount;
+    record.settlement = paid;
+    record.discountGivenBy = m_discounts.givenBy();
+    record.discountApprovedBy = m_discounts.approvedBy();
+    record.createdAt = createdAt;
     receipt.time = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(createdAt.time_since_epoch())
             .count());
@@ -376,7 +464,8 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     if (!database) {
         co_return;
     }
-    DatabaseBatch sale = cashsale::batch(saleId, receiptNumber, lines, createdAt);
+    record.receiptNumber = receiptNumber;
+    DatabaseBatch sale = salepayload::batch(record);
     sale.recordInJournal(
         salejournal::saleEntry(sale.lastQueuedPayload(), cashier, productNames(receipt, lines)));
     co_await database->transaction(std::move(sale));
@@ -540,20 +629,48 @@ QHash<QString, QString> PosPageState::productNames(const receipts::SaleReceipt& 
     return names;
 }
 
-receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>& lines) const {
+receipts::SaleReceipt PosPageState::receiptFor(const std::vector<cashsale::Line>& lines,
+                                               const salefigures::Figures& figures,
+                                               const tenders::Settlement& paid) const {
     receipts::SaleReceipt receipt;
-    for (const cashsale::Line& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const cashsale::Line& line = lines[i];
         const int row = rowOf(line.productId);
         const QString name = row >= 0 ? m_products.at(row).name : QString::fromLatin1(unlistedName);
-        receipt.lines.push_back(
-            {name, line.quantity, line.unitPrice, line.quantity * line.unitPrice});
+        receipt.lines.push_back({name, line.quantity, line.unitPrice,
+                                 line.quantity * line.unitPrice, figures.lines[i].discount});
     }
-    receipt.total = m_total;
-    // Cash and change as the bar showed them: only when the typed cash covers the total.
+    receipt.saleDiscount = figures.saleDiscount;
+    receipt.total = figures.total;
+    receipt.paymentMethod = tenders::methodName(paid.paymentMethod());
+    // Several tenders, or one with a reference (a card slip's, a transfer's code), are listed.
+    if (paid.payments.size() > 1 || !paid.payments.front().reference.isEmpty()) {
+        for (const tenders::Payment& payment : paid.payments) {
+            receipt.payments.push_back(
+                {tenders::methodName(payment.method), payment.amount, payment.reference});
+        }
+    }
+    const bool cashTender =
+        std::any_of(paid.payments.begin(), paid.payments.end(), [](const tenders::Payment& p) {
+            return p.method == QLatin1String(tenders::cash);
+        });
+    if (paid.payments.size() > 1 || !cashTender) {
+        // Card and mobile money: the cash received and change only when cash was handed over.
+        if (cashTender) {
+            receipt.cashReceived = paid.cashReceived;
+            receipt.change = paid.change;
+        }
+        return receipt;
+    }
+    // Cash alone: cash and change as the bar or the step showed them, only when typed.
     const changedue::Due due = changeDue();
-    if (!due.text.isEmpty() && !due.missing) {
+    if (!due.text.isEmpty() && !due.missing &&
+        numbertext::roundHalfAwayFromZero(due.received) == paid.cashReceived) {
         receipt.cashReceived = due.received;
         receipt.change = due.amount;
+    } else if (paid.change > 0 || paid.cashReceived != paid.payments.front().amount) {
+        receipt.cashReceived = paid.cashReceived;
+        receipt.change = paid.change;
     }
     return receipt;
 }

@@ -4,13 +4,17 @@
 #include "cart_line_model.h"
 #include "cash_sale.h"
 #include "change_due.h"
+#include "discount_desk.h"
 #include "features/area_services.h"
 #include "features/coalesced_reload.h"
 #include "features/product_list_model.h"
 #include "parked_carts.h"
+#include "payment_state.h"
+#include "sale_figures.h"
 #include "services/local_database.h"
 #include "services/receipts/receipt_content.h"
 #include "services/sync_service.h"
+#include "tenders.h"
 #include "till_printer.h"
 
 #include <QHash>
@@ -50,6 +54,13 @@ class PosPageState : public AreaServices, public QQmlParserStatus {
     // Product id -> quantity, for the tiles' badges.
     Q_PROPERTY(QVariantMap cart READ cartMap NOTIFY cartChanged)
     Q_PROPERTY(double total READ total NOTIFY cartChanged)
+    // With a discount in the cart: the lines after their discounts, and the sale's discount.
+    Q_PROPERTY(bool hasDiscount READ hasDiscount NOTIFY cartChanged)
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY cartChanged)
+    Q_PROPERTY(QString saleDiscountText READ saleDiscountText NOTIFY cartChanged)
+    // The payment step's tenders, and the discounts given at the counter.
+    Q_PROPERTY(PaymentState* payment READ payment CONSTANT)
+    Q_PROPERTY(DiscountDesk* discounts READ discounts CONSTANT)
     Q_PROPERTY(QString unitsText READ unitsText NOTIFY cartChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY cartChanged)
     Q_PROPERTY(bool checkingOut READ checkingOut NOTIFY checkingOutChanged)
@@ -94,9 +105,23 @@ public:
     // Product id → quantity, for the tiles: a lookup table each tile indexes with its own product
     // id (QML has no typed map), so a tile's badge follows the cart without a call per change.
     QVariantMap cartMap() const { return m_cartMap; }
-    // The cart's value: for every listed product, its cart quantity times its selling price,
-    // summed in list order.
+    // The cart's value: for every listed product, its cart quantity times its selling price less
+    // the line's discount, summed in list order, less the sale's discount, in the money rule and
+    // never below 0 (see salefigures).
     double total() const { return m_total; }
+    bool hasDiscount() const { return m_figures.hasDiscount(); }
+    QString subtotalText() const;
+    QString saleDiscountText() const;
+    PaymentState* payment() { return &m_payment; }
+    DiscountDesk* discounts() { return &m_discounts; }
+    // The cart's figures were the product's line (or, for an empty id, the whole cart) to carry
+    // this discount instead of its own.
+    salefigures::Figures figuresWith(const QString& productId, const Discount& discount) const;
+    // Puts the discount on the product's line, or on the whole cart for an empty id. False when
+    // the product is not in the cart or a checkout is being written.
+    bool applyDiscount(const QString& productId, const Discount& discount);
+    // The till's limit for cashiers' discounts, in % (the default without a till).
+    double discountLimitPercent() const;
     // "<units> items" (no singular) and the total, both whole numbers, halves away from zero.
     QString unitsText() const;
     QString totalText() const;
@@ -190,6 +215,9 @@ public:
     // and starts a synchronisation without waiting. A failing write leaves the products, the
     // outbox and the cart as they were (its receipt number is skipped) and is thrown here.
     QCoro::Task<void> checkoutAsync();
+    // The same with the payment step's tenders, which must cover the total: an all-cash sale
+    // without a discount is recorded exactly as the cash checkout records it.
+    QCoro::Task<void> completeSaleAsync(tenders::Settlement paid);
 
     // Grid geometry for a width inside the margins: (width / 232) rounded up columns (at least
     // one), and the cell each tile takes with its gap, so the tiles share the width equally.
@@ -235,15 +263,23 @@ private:
     QCoro::Task<void> showStoredRows(const std::vector<cashsale::Line>& lines);
     // The listed products that are in the cart, in list order, with their cart quantity.
     std::vector<cashsale::Line> soldLines() const;
+    // The figures of those lines with their discounts; `replacing` one discount by another.
+    salefigures::Figures figuresOf(const std::vector<cashsale::Line>& lines,
+                                   const QString& replacingId = {},
+                                   const Discount* replacement = nullptr) const;
+    // The cash checkout's one tender: the cash typed when it covers the total, else the total.
+    tenders::Settlement cashSettlement() const;
     void cartUpdated();
     CartLineModel::Line cartLine(const Cart::Entry& entry) const;
     changedue::Due changeDue() const;
-    // What the receipt of the cart, sold as `lines`, says (before the cart is emptied); the
-    // number and time are the caller's.
-    receipts::SaleReceipt receiptFor(const std::vector<cashsale::Line>& lines) const;
     // Each sold product's name as the receipt shows it, for the sales journal.
     static QHash<QString, QString> productNames(const receipts::SaleReceipt& receipt,
                                                 const std::vector<cashsale::Line>& lines);
+    // What the receipt of the cart, sold as `lines`, says (before the cart is emptied); the
+    // number and time are the caller's.
+    receipts::SaleReceipt receiptFor(const std::vector<cashsale::Line>& lines,
+                                     const salefigures::Figures& figures,
+                                     const tenders::Settlement& paid) const;
     void setCheckingOut(bool checkingOut);
     void setResumeNotice(const QString& notice);
     // The cart as it is parked: every line, named as the list shows it.
@@ -268,10 +304,13 @@ private:
     std::vector<std::pair<QString, QString>> m_pickedDuringCheckout;
     QString m_cashReceived;
     double m_total = 0;
+    salefigures::Figures m_figures;
     bool m_checkingOut = false;
     QString m_lastReceiptNumber;
     QPointer<TillPrinter> m_till;
     ParkedCarts m_parked;
     QString m_resumeNotice;
     bool m_resuming = false;
+    PaymentState m_payment{this};
+    DiscountDesk m_discounts{this};
 };

@@ -15,6 +15,8 @@ FullScreenDialog {
 
     // The till's stored settings: the page starts from them and "Save" writes them.
     property ReceiptSettings settings
+    // The session: an administrator signed in may change the cashiers' discount limit.
+    property ApiClient api
     readonly property var _t: AppTheme.light
 
     objectName: "printerSettingsPage"
@@ -31,6 +33,7 @@ FullScreenDialog {
         id: settingsState
         objectName: "printerSettingsState"
         settings: page.settings
+        api: page.api
     }
 
     component Section: AppCard {
@@ -183,6 +186,30 @@ FullScreenDialog {
                         maxLines: 4
                         text: settingsState.footer
                         onTextEdited: settingsState.footer = text
+                    }
+                }
+
+                Section {
+                    title: "Discounts"
+
+                    AppTextField {
+                        objectName: "discountLimitField"
+                        Layout.fillWidth: true
+                        label: "Cashiers' discount limit (%)"
+                        hint: "10"
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        readOnly: !settingsState.canSetDiscountLimit
+                        errorText: settingsState.discountLimitError
+                        text: settingsState.discountLimit
+                        onTextEdited: settingsState.discountLimit = text
+                    }
+                    AppText {
+                        Layout.fillWidth: true
+                        text: settingsState.canSetDiscountLimit
+                              ? "Beyond it an administrator approves each discount."
+                              : "Only an administrator can change the limit."
+                        textStyle: "bodySmall"
+                        color: page._t.onSurfaceVariant
                     }
                 }
             }

@@ -1,7 +1,9 @@
 #include "printer_settings_state.h"
 
+#include "core/number_text.h"
 #include "receipt_image.h"
 #include "sample_receipt.h"
+#include "services/fire_and_forget.h"
 
 #include <QDir>
 
@@ -48,6 +50,7 @@ void PrinterSettingsState::setSettings(ReceiptSettings* settings) {
         m_fields.shopName = settings->shopName();
         m_fields.shopAddress = settings->shopAddress();
         m_fields.footer = settings->footer();
+        m_fields.discountLimit = numbertext::plainNumberText(settings->discountLimitPercent());
         m_fields.printAutomatically = settings->printAutomatically();
         // Without a printer yet, the drawer shows as it will be once one is chosen.
         m_fields.openDrawer = !settings->hasPrinter() || settings->openDrawerAfterCashSale();
@@ -66,6 +69,11 @@ void PrinterSettingsState::writeTo(ReceiptSettings& settings) const {
     settings.setShopAddress(m_fields.shopAddress);
     settings.setFooter(m_fields.footer);
     settings.setPrintAutomatically(m_fields.printAutomatically);
+    if (m_canSetDiscountLimit) {
+        if (const auto limit = numbertext::readDecimal(m_fields.discountLimit)) {
+            settings.setDiscountLimitPercent(*limit);
+        }
+    }
     // Left to follow the printer unless it was changed (on by default once a printer is set).
     if (settings.openDrawerAfterCashSale() != m_fields.openDrawer) {
         settings.setOpenDrawerAfterCashSale(m_fields.openDrawer);
@@ -160,11 +168,52 @@ void PrinterSettingsState::redrawPreview() {
     emit previewChanged();
 }
 
+void PrinterSettingsState::setDiscountLimit(const QString& text) {
+    if (text != m_fields.discountLimit) {
+        m_fields.discountLimit = text;
+        emit fieldsChanged();
+    }
+}
+
+QString PrinterSettingsState::discountLimitError() const {
+    const auto limit = numbertext::readDecimal(m_fields.discountLimit);
+    return m_showDiscountLimitError && (!limit || *limit < 0 || *limit > 100)
+               ? QStringLiteral("Type a percentage from 0 to 100")
+               : QString();
+}
+
+void PrinterSettingsState::setApi(ApiClient* api) {
+    if (api == m_api) {
+        return;
+    }
+    m_api = api;
+    emit fieldsChanged();
+    if (!api) {
+        return;
+    }
+    QPointer<PrinterSettingsState> self(this);
+    fireAndForget(
+        [](QPointer<PrinterSettingsState> self, QPointer<ApiClient> api) -> QCoro::Task<void> {
+            const QString role = co_await api->signedInRole();
+            if (self) {
+                self->m_canSetDiscountLimit = role == QLatin1String("administrator");
+                emit self->fieldsChanged();
+            }
+        }(self, api));
+}
+
 bool PrinterSettingsState::save() {
     if (printeraddress::addressError(m_fields.kind, m_fields.address)) {
         m_showAddressError = true;
         emit fieldsChanged();
         return false;
+    }
+    if (m_canSetDiscountLimit) {
+        m_showDiscountLimitError = true;
+        if (!discountLimitError().isEmpty()) {
+            emit fieldsChanged();
+            return false;
+        }
     }
     if (m_settings) {
         writeTo(*m_settings);

@@ -2,6 +2,7 @@
 
 #include "printer_address.h"
 #include "receipt_preview.h"
+#include "services/api_client.h"
 #include "services/receipt_printer/print_outcome.h"
 #include "services/receipts/receipt_settings.h"
 
@@ -35,6 +36,12 @@ class PrinterSettingsState : public QObject {
     Q_PROPERTY(bool printAutomatically READ printAutomatically WRITE setPrintAutomatically NOTIFY
                    fieldsChanged)
     Q_PROPERTY(bool openDrawer READ openDrawer WRITE setOpenDrawer NOTIFY fieldsChanged)
+    // The cashiers' discount limit in %, as typed; only an administrator signed in may change it
+    // (the signed-in role is read from the session given as `api`).
+    Q_PROPERTY(QString discountLimit READ discountLimit WRITE setDiscountLimit NOTIFY fieldsChanged)
+    Q_PROPERTY(QString discountLimitError READ discountLimitError NOTIFY fieldsChanged)
+    Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY fieldsChanged)
+    Q_PROPERTY(bool canSetDiscountLimit READ canSetDiscountLimit NOTIFY fieldsChanged)
     // Only printers fed raw bytes (network, serial, device file) have a drawer connector.
     Q_PROPERTY(bool canOpenDrawer READ canOpenDrawer NOTIFY fieldsChanged)
     // The sample sale as it will come out on the chosen paper.
@@ -58,6 +65,7 @@ public:
         QString footer;
         bool printAutomatically = true;
         bool openDrawer = true;
+        QString discountLimit;
     };
 
     explicit PrinterSettingsState(QObject* parent = nullptr);
@@ -89,6 +97,13 @@ public:
     bool openDrawer() const { return m_fields.openDrawer; }
     void setOpenDrawer(bool on);
     bool canOpenDrawer() const;
+    QString discountLimit() const { return m_fields.discountLimit; }
+    void setDiscountLimit(const QString& text);
+    // "Type a percentage from 0 to 100" once a save found it unusable; empty otherwise.
+    QString discountLimitError() const;
+    ApiClient* api() const { return m_api; }
+    void setApi(ApiClient* api);
+    bool canSetDiscountLimit() const { return m_canSetDiscountLimit; }
 
     ReceiptPicture* preview() const { return m_preview; }
     QString previewCaption() const;
@@ -126,4 +141,7 @@ private:
     QString m_testPageMessage;
     bool m_testPagePrinted = false;
     QPointer<ReceiptSettings> m_settings;
+    QPointer<ApiClient> m_api;
+    bool m_canSetDiscountLimit = false;
+    bool m_showDiscountLimitError = false;
 };

@@ -64,14 +64,29 @@ receipt::Document saleDocument(const SaleReceipt& sale, const PrinterProfile& pr
     }
     document.separator();
 
+    double subtotal = 0;
     for (const SaleLine& line : sale.lines) {
         document.text(line.name);
         document.row(quantityText(line.quantity) + QStringLiteral(" x ") +
                          numbertext::moneyText(line.unitPrice),
                      numbertext::moneyText(line.amount));
+        if (line.discount != 0) {
+            document.row(QStringLiteral("  Discount"), numbertext::moneyText(-line.discount));
+        }
+        subtotal += line.amount - line.discount;
     }
     document.separator(u'=');
+    if (sale.saleDiscount != 0) {
+        document.row(QStringLiteral("Subtotal"), numbertext::moneyText(subtotal));
+        document.row(QStringLiteral("Discount"), numbertext::moneyText(-sale.saleDiscount));
+    }
     document.row(QStringLiteral("TOTAL"), numbertext::moneyText(sale.total), bold);
+    for (const SalePayment& payment : sale.payments) {
+        const QString label = payment.reference.isEmpty()
+                                  ? payment.methodName
+                                  : payment.methodName + QStringLiteral(" ") + payment.reference;
+        document.row(label, numbertext::moneyText(payment.amount), {}, Overflow::Cut);
+    }
     if (sale.cashReceived) {
         document.row(QStringLiteral("Cash received"), numbertext::moneyText(*sale.cashReceived));
     }

@@ -16,7 +16,15 @@ struct SaleLine {
     QString name;
     double quantity = 0;
     double unitPrice = 0;
+    double amount = 0;   // quantity x price, before the line's discount
+    double discount = 0; // taken off the amount; 0 for none
+};
+
+// One tender as the paper lists it.
+struct SalePayment {
+    QString methodName; // "Card", "Mobile money", "Cash"
     double amount = 0;
+    QString reference;
 };
 
 struct SaleReceipt {
@@ -27,10 +35,13 @@ struct SaleReceipt {
     QString receiptNumber;
     QString cashierName;
     std::vector<SaleLine> lines;
+    double saleDiscount = 0; // taken off the subtotal; 0 for none
     double total = 0;
     std::optional<double> cashReceived; // only when the cashier typed it
     std::optional<double> change;
     QString paymentMethod = QStringLiteral("Cash");
+    // Each tender of a sale paid more than one way; empty for a sale paid one way.
+    std::vector<SalePayment> payments;
 };
 
 // How the receipt number is shown as a code: CODE128 when it fits across the paper, else QR.

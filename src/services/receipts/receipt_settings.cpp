@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -22,6 +23,7 @@ constexpr const char* shopAddressKey = "receipt/shop_address";
 constexpr const char* footerKey = "receipt/footer";
 constexpr const char* printAutomaticallyKey = "receipt/print_automatically";
 constexpr const char* openDrawerKey = "receipt/open_drawer";
+constexpr const char* discountLimitKey = "till/discount_limit_percent";
 
 using Kind = ReceiptSettings::ConnectionKind;
 using Paper = ReceiptSettings::Paper;
@@ -102,6 +104,10 @@ void ReceiptSettings::load() {
     m_footer = text(footerKey).value_or(QString());
     m_printAutomatically = flagOf(text(printAutomaticallyKey)).value_or(true);
     m_openDrawer = flagOf(text(openDrawerKey));
+    const std::optional<QString> limit = text(discountLimitKey);
+    bool read = false;
+    const double percent = limit ? limit->toDouble(&read) : 0;
+    m_discountLimitPercent = read ? std::clamp(percent, 0.0, 100.0) : defaultDiscountLimitPercent;
 }
 
 void ReceiptSettings::store(const char* key, const QString& value) {
@@ -157,6 +163,14 @@ void ReceiptSettings::setPrintAutomatically(bool on) {
     if (on != m_printAutomatically) {
         m_printAutomatically = on;
         store(printAutomaticallyKey, flagText(on));
+    }
+}
+
+void ReceiptSettings::setDiscountLimitPercent(double percent) {
+    const double kept = std::clamp(percent, 0.0, 100.0);
+    if (kept != m_discountLimitPercent) {
+        m_discountLimitPercent = kept;
+        store(discountLimitKey, QString::number(kept));
     }
 }
 

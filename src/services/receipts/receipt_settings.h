@@ -36,6 +36,11 @@ class ReceiptSettings : public QObject {
     // On by default once a printer is set; only printers fed raw bytes can open a drawer.
     Q_PROPERTY(bool openDrawerAfterCashSale READ openDrawerAfterCashSale WRITE
                    setOpenDrawerAfterCashSale NOTIFY changed)
+    // The largest discount a cashier may give without an administrator's approval, as a
+    // percentage of the sale before discounts (0 to 100; 10 unless set). Kept here with the
+    // till's other settings; only an administrator changes it.
+    Q_PROPERTY(double discountLimitPercent READ discountLimitPercent WRITE setDiscountLimitPercent
+                   NOTIFY changed)
     Q_PROPERTY(bool hasPrinter READ hasPrinter NOTIFY changed)
     Q_PROPERTY(bool canOpenDrawer READ canOpenDrawer NOTIFY changed)
 
@@ -71,6 +76,10 @@ public:
     QStringList footerLines() const { return nonBlankLines(m_footer); }
     bool printAutomatically() const { return m_printAutomatically; }
     void setPrintAutomatically(bool on);
+    static constexpr double defaultDiscountLimitPercent = 10;
+    double discountLimitPercent() const { return m_discountLimitPercent; }
+    // Kept between 0 and 100.
+    void setDiscountLimitPercent(double percent);
     bool openDrawerAfterCashSale() const;
     void setOpenDrawerAfterCashSale(bool on);
 
@@ -118,6 +127,7 @@ private:
     QString m_footer;
     bool m_printAutomatically = true;
     std::optional<bool> m_openDrawer; // unset: follows whether a printer is set
+    double m_discountLimitPercent = defaultDiscountLimitPercent;
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_ioTimeout{10000};
 };

@@ -99,6 +99,43 @@ private slots:
         QVERIFY(!paper.contains(QRegularExpression(QStringLiteral("^<drawer"))));
     }
 
+    // A discounted sale paid several ways: each line's discount under it, the subtotal and the
+    // sale's discount before the total, then each tender with its reference.
+    void discountsAndTenders() {
+        SaleReceipt sale = sampleSale();
+        sale.lines[0].discount = 450;
+        sale.saleDiscount = 1001;
+        sale.total = 21550;
+        sale.paymentMethod = QStringLiteral("Split");
+        sale.payments = {{QStringLiteral("Card"), 10000, QStringLiteral("C-4821")},
+                         {QStringLiteral("Mobile money"), 5000, {}},
+                         {QStringLiteral("Cash"), 6550, {}}};
+        sale.cashReceived = 10000;
+        sale.change = 3450;
+        const int columns = 48;
+        const QStringList paper = paperOf(sale, PrinterProfile::paper80mm());
+        QVERIFY(!paper.isEmpty());
+        const QStringList expected = {
+            row(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns),
+            row(QStringLiteral("  Discount"), QStringLiteral("UGX -450"), columns),
+            row(QStringLiteral("Subtotal"), QStringLiteral("UGX 22,551"), columns),
+            row(QStringLiteral("Discount"), QStringLiteral("UGX -1,001"), columns),
+            row(QStringLiteral("TOTAL"), QStringLiteral("UGX 21,550"), columns),
+            row(QStringLiteral("Card C-4821"), QStringLiteral("UGX 10,000"), columns),
+            row(QStringLiteral("Mobile money"), QStringLiteral("UGX 5,000"), columns),
+            row(QStringLiteral("Cash"), QStringLiteral("UGX 6,550"), columns),
+            row(QStringLiteral("Cash received"), QStringLiteral("UGX 10,000"), columns),
+            row(QStringLiteral("Change"), QStringLiteral("UGX 3,450"), columns),
+            row(QStringLiteral("Paid by"), QStringLiteral("Split"), columns)};
+        // In this order on the paper.
+        qsizetype at = -1;
+        for (const QString& line : expected) {
+            const qsizetype found = paper.indexOf(line, at + 1);
+            QVERIFY2(found > at, qPrintable(line + QStringLiteral("\n") + paper.join(u'\n')));
+            at = found;
+        }
+    }
+
     // Without typed cash there is no cash or change line; without a name or number their lines
     // are left out; a number too wide for a barcode on the paper comes as a QR code.
     void optionalParts() {

@@ -70,6 +70,7 @@ std::unique_ptr<ShotArea> dashboardShots();
 std::unique_ptr<ShotArea> sellShots();
 std::unique_ptr<ShotArea> counterShots();
 std::unique_ptr<ShotArea> parkedShots();
+std::unique_ptr<ShotArea> paymentShots();
 std::unique_ptr<ShotArea> stockShots();
 std::unique_ptr<ShotArea> documentsShots();
 std::unique_ptr<ShotArea> pendingShots();
