@@ -25,6 +25,9 @@ public:
                         const Json& payload);
     void markOperationFailed(const QString& operationId, const QString& error);
     void removeOperation(const QString& operationId);
+    // A write of the caller's own that belongs with the others (a shift's close beside its
+    // queued operation).
+    void add(SqlStatement statement) { m_statements.push_back(std::move(statement)); }
 
     bool isEmpty() const { return m_statements.empty(); }
     // What the batch writes, for the change announcements once it has committed: the products it

@@ -38,6 +38,12 @@ extern const std::array<const char*, 3> createTables;
 // gains it without a change of its version: the journal of cash drawer openings, and an index that
 // serves the lists' order (active products by name) so a list read need not sort every row.
 extern const std::array<const char*, 2> createTillAdditions;
+// The sales journal: every sale and return recorded on this till, with its lines, written in the
+// same transaction as its outbox operation. Created on every open like the till's additions.
+extern const std::array<const char*, 3> createSaleJournal;
+// The till's shifts (at most one open at a time, its report kept on the row once closed) and the
+// cash paid into or out of the drawer during each. Created on every open like the above.
+extern const std::array<const char*, 3> createShiftTables;
 
 // Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
 // survives a crash or power loss), and the tables when the file is new (user_version 0).

@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
+#include "services/shifts/shift_store.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -354,6 +355,14 @@ QCoro::Task<void> PosPageState::checkoutAsync() {
     QPointer<LocalDatabase> database = m_database;
     QPointer<TillPrinter> till = m_till;
     const CheckoutRun run(this);
+    // A shop that works in shifts sells only while one is open on this till; the cart stays.
+    const bool allowed = co_await shifts::sellingAllowed(*database);
+    if (!allowed || !database) {
+        if (!allowed && self) {
+            SnackBar::instance()->show(QString::fromLatin1(openShiftMessage));
+        }
+        co_return;
+    }
     const QString saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto createdAt = std::chrono::system_clock::now();
     // What was sold, read while the cart still holds it.
