@@ -134,6 +134,7 @@ void Storage::upgradeSchema() {
         std::lock_guard lock(pool_.writeMutex());
         db->exec("ALTER TABLE users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
     }
+    createShiftTable(*db);
 }
 
 void Storage::rebuildUsersWithUniqueIds() {

@@ -71,6 +71,11 @@ public:
                                std::int64_t userId);
     OperationOutcome applyStockAdjustment(const std::string& operationId,
                                           const StockAdjustment& adjustment, std::int64_t userId);
+    // A till's closed shift; the same shift sent again (another operation id) is kept once.
+    OperationOutcome applyShiftClose(const std::string& operationId, const ShiftClose& shift,
+                                     std::int64_t userId);
+    // Closed shifts, latest close first.
+    Json recentShiftCloses(int limit);
     // Records a past sale without touching stock (demo history).
     void recordHistoricSales(const std::vector<Sale>& sales);
 
@@ -93,6 +98,8 @@ public:
 
 private:
     void rebuildUsersWithUniqueIds();
+    // The closed shifts' table, added beside the others when missing.
+    void createShiftTable(Connection& db);
 
     template <class Work> auto write(Work&& work) {
         std::lock_guard lock(pool_.writeMutex());
