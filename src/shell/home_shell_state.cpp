@@ -38,6 +38,7 @@ struct MenuEntry {
 constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
     {"printer", "print", "Printer and receipt"},
+    {"shift", "schedule", "Shift and cash-up"},
     {"shortcuts", "keyboard", "Keyboard shortcuts"},
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
@@ -230,6 +231,8 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
         }
     } else if (value == QLatin1String("printer")) {
         setPrinterSettingsOpen(true);
+    } else if (value == QLatin1String("shift")) {
+        setShiftPageOpen(true);
     } else if (value == QLatin1String("tour")) {
         fireAndForget(showTourIfNeeded(true));
     } else if (value == QLatin1String("privacy") || value == QLatin1String("delete_account")) {
@@ -250,6 +253,13 @@ void HomeShellState::setPrinterSettingsOpen(bool open) {
     if (open != m_printerSettingsOpen) {
         m_printerSettingsOpen = open;
         emit printerSettingsOpenChanged();
+    }
+}
+
+void HomeShellState::setShiftPageOpen(bool open) {
+    if (open != m_shiftPageOpen) {
+        m_shiftPageOpen = open;
+        emit shiftPageOpenChanged();
     }
 }
 

@@ -45,6 +45,8 @@ class HomeShellState : public AreaServices, public QQmlParserStatus {
     Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen NOTIFY shortcutsOpenChanged)
     Q_PROPERTY(bool printerSettingsOpen READ printerSettingsOpen WRITE setPrinterSettingsOpen NOTIFY
                    printerSettingsOpenChanged)
+    Q_PROPERTY(
+        bool shiftPageOpen READ shiftPageOpen WRITE setShiftPageOpen NOTIFY shiftPageOpenChanged)
     Q_PROPERTY(PendingOperationsState* pending READ pending CONSTANT)
     Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
     Q_PROPERTY(QString syncTooltip READ syncTooltip NOTIFY syncStateChanged)
@@ -94,6 +96,8 @@ public:
     PendingOperationsState* pending() const { return m_pending; }
     // The "Printer and receipt" page.
     bool printerSettingsOpen() const { return m_printerSettingsOpen; }
+    bool shiftPageOpen() const { return m_shiftPageOpen; }
+    void setShiftPageOpen(bool open);
     void setPrinterSettingsOpen(bool open);
 
     SyncState syncState() const { return m_syncState; }
@@ -150,6 +154,7 @@ signals:
     void tourChanged();
     void shortcutsOpenChanged();
     void printerSettingsOpenChanged();
+    void shiftPageOpenChanged();
 
 private:
     AppUpdateService::Platform updatePlatform() const;
@@ -170,6 +175,7 @@ private:
     WelcomeTourState* m_tour = nullptr;
     bool m_shortcutsOpen = false;
     bool m_printerSettingsOpen = false;
+    bool m_shiftPageOpen = false;
     PendingOperationsState* m_pending;
     ReceiptSettings* m_receiptSettings;
     TillPrinter* m_till;

@@ -3,3 +3,4 @@ list(APPEND OSTREL_SOURCES
   features/shifts/shift_movement_row.h
   features/shifts/shift_state.cpp features/shifts/shift_state.h
 )
+list(APPEND OSTREL_QML_FILES features/shifts/ShiftPage.qml)
