@@ -173,7 +173,11 @@ QCoro::Task<QString> ShiftState::openShiftAsync(const QString& floatText) {
     }
     setBusy(false);
     co_await reloadAsync();
-    co_return show(error.isEmpty() ? QString::fromLatin1(openedMessage) : error);
+    if (!error.isEmpty()) {
+        co_return show(error);
+    }
+    show(QString::fromLatin1(openedMessage));
+    co_return QString();
 }
 
 void ShiftState::payIn(const QString& amountText, const QString& reason) {
@@ -279,8 +283,19 @@ QCoro::Task<QString> ShiftState::closeShiftAsync(const QString& countedText) {
     if (!database) {
         co_return QString();
     }
-    const shifts::ClosedShift closed =
-        co_await shifts::closeShift(*database, shift, user, *counted);
+    std::optional<shifts::ClosedShift> closed;
+    try {
+        closed = co_await shifts::closeShift(*database, shift, user, *counted);
+    } catch (const DatabaseError&) {
+        // Closed meanwhile from another page: its operation id (the shift's) is already queued.
+    }
+    if (!closed) {
+        if (self) {
+            setBusy(false);
+            co_await reloadAsync();
+        }
+        co_return show(QString::fromLatin1(noShiftError));
+    }
     // The close is in the outbox: carry it to the server now, without waiting.
     if (sync) {
         fireAndForget(sync->sync());
@@ -293,12 +308,13 @@ QCoro::Task<QString> ShiftState::closeShiftAsync(const QString& countedText) {
     report.final = true;
     report.openedAt = stampTime(shift.openedAt);
     report.openedBy = shift.openedBy;
-    report.takenAt = stampTime(closed.closedAt);
+    report.takenAt = stampTime(closed->closedAt);
     report.takenBy = user;
-    report.figures = closed.figures;
+    report.figures = closed->figures;
     showReport(std::move(report));
     co_await reloadAsync();
-    co_return show(QString::fromLatin1(closedMessage));
+    show(QString::fromLatin1(closedMessage));
+    co_return QString();
 }
 
 void ShiftState::showReport(receipts::ShiftReport report) {
