@@ -31,6 +31,9 @@ public:
     void recordInJournal(const salejournal::Entry& entry);
     // Removes journal entries older than the cutoff that are no longer in the outbox.
     void pruneJournal(const std::string& cutoff);
+    // A write of the caller's own that belongs with the others (a shift's close beside its
+    // queued operation).
+    void add(SqlStatement statement) { m_statements.push_back(std::move(statement)); }
 
     bool isEmpty() const { return m_statements.empty(); }
     // The payload of the operation queued last (null before any): what its journal entry reads.

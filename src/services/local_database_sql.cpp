@@ -43,6 +43,20 @@ const std::array<const char*, 8> createTillAdditions = {
     salejournal::createJournalLines,
 };
 
+const std::array<const char*, 3> createShiftTables = {
+    "CREATE TABLE IF NOT EXISTS shifts (id TEXT PRIMARY KEY, opened_at TEXT NOT NULL, "
+    "opened_by TEXT NOT NULL, opening_float REAL NOT NULL, closed_at TEXT, closed_by TEXT, "
+    "counted_cash REAL, report_json TEXT)",
+    // One open shift at a time: every open row has the same key in this index.
+    "CREATE UNIQUE INDEX IF NOT EXISTS shifts_one_open ON shifts (closed_at IS NULL) "
+    "WHERE closed_at IS NULL",
+    "CREATE TABLE IF NOT EXISTS shift_cash_movements (id TEXT PRIMARY KEY, "
+    "shift_id TEXT NOT NULL REFERENCES shifts (id), "
+    "kind TEXT NOT NULL CHECK (kind IN ('pay_in', 'pay_out')), "
+    "amount REAL NOT NULL CHECK (amount > 0), reason TEXT NOT NULL, user_name TEXT NOT NULL, "
+    "created_at TEXT NOT NULL)",
+};
+
 void prepareConnection(SqliteConnection& connection) {
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA synchronous = FULL");
@@ -64,6 +78,9 @@ void prepareConnection(SqliteConnection& connection) {
             connection.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
         }
         for (const char* create : createTillAdditions) {
+            connection.exec(create);
+        }
+        for (const char* create : createShiftTables) {
             connection.exec(create);
         }
         connection.exec("COMMIT");

@@ -45,6 +45,9 @@ extern const std::array<const char*, 3> createTables;
 // - the carts parked at the counter;
 // - the sales journal (services/journal/sale_journal_sql.h).
 extern const std::array<const char*, 8> createTillAdditions;
+// The till's shifts (at most one open at a time, its report kept on the row once closed) and the
+// cash paid into or out of the drawer during each. Created on every open like the above.
+extern const std::array<const char*, 3> createShiftTables;
 
 // Sets up a freshly opened connection: write-ahead log with full sync (an acknowledged write
 // survives a crash or power loss), and the tables when the file is new (user_version 0).

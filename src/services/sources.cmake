@@ -20,3 +20,4 @@ list(APPEND OSTREL_SOURCES
 include(${CMAKE_CURRENT_LIST_DIR}/database.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/update.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/receipts.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/shifts.cmake)

@@ -198,6 +198,18 @@ Item {
     }
 
     BoundLoader {
+        active: shellState.shiftPageOpen
+        sourceComponent: ShiftPage {
+            api: shell.api
+            database: shell.database
+            sync: shell.sync
+            receiptSettings: shellState.receiptSettings
+            Component.onCompleted: open()
+            onCloseRequested: shellState.shiftPageOpen = false
+        }
+    }
+
+    BoundLoader {
         active: shellState.pending.isOpen
         sourceComponent: PendingOperationsSheet { pendingState: shellState.pending }
     }

@@ -38,6 +38,7 @@ struct MenuEntry {
 constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
     {"printer", "print", "Printer and receipt"},
+    {"shift", "schedule", "Shift and cash-up"},
     {"shortcuts", "keyboard", "Keyboard shortcuts"},
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
@@ -237,6 +238,8 @@ void HomeShellState::chooseMenuEntry(const QString& value) {
         }
     } else if (value == QLatin1String("printer")) {
         setPrinterSettingsOpen(true);
+    } else if (value == QLatin1String("shift")) {
+        setShiftPageOpen(true);
     } else if (value == QLatin1String("tour")) {
         fireAndForget(showTourIfNeeded(true));
     } else if (value == QLatin1String("privacy") || value == QLatin1String("delete_account")) {
@@ -266,6 +269,13 @@ void HomeShellState::setSalesOpen(bool open) {
     if (open != m_salesOpen) {
         m_salesOpen = open;
         emit salesOpenChanged();
+    }
+}
+
+void HomeShellState::setShiftPageOpen(bool open) {
+    if (open != m_shiftPageOpen) {
+        m_shiftPageOpen = open;
+        emit shiftPageOpenChanged();
     }
 }
 

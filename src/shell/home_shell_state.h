@@ -47,6 +47,8 @@ class HomeShellState : public AreaServices, public QQmlParserStatus {
                    printerSettingsOpenChanged)
     // The Sales view (the menu, F4 or the Sell area's button).
     Q_PROPERTY(bool salesOpen READ salesOpen WRITE setSalesOpen NOTIFY salesOpenChanged)
+    Q_PROPERTY(
+        bool shiftPageOpen READ shiftPageOpen WRITE setShiftPageOpen NOTIFY shiftPageOpenChanged)
     Q_PROPERTY(PendingOperationsState* pending READ pending CONSTANT)
     Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncStateChanged)
     Q_PROPERTY(QString syncTooltip READ syncTooltip NOTIFY syncStateChanged)
@@ -98,6 +100,8 @@ public:
     bool printerSettingsOpen() const { return m_printerSettingsOpen; }
     bool salesOpen() const { return m_salesOpen; }
     void setSalesOpen(bool open);
+    bool shiftPageOpen() const { return m_shiftPageOpen; }
+    void setShiftPageOpen(bool open);
     void setPrinterSettingsOpen(bool open);
 
     SyncState syncState() const { return m_syncState; }
@@ -155,6 +159,7 @@ signals:
     void shortcutsOpenChanged();
     void printerSettingsOpenChanged();
     void salesOpenChanged();
+    void shiftPageOpenChanged();
 
 private:
     AppUpdateService::Platform updatePlatform() const;
@@ -176,6 +181,7 @@ private:
     bool m_shortcutsOpen = false;
     bool m_printerSettingsOpen = false;
     bool m_salesOpen = false;
+    bool m_shiftPageOpen = false;
     PendingOperationsState* m_pending;
     ReceiptSettings* m_receiptSettings;
     TillPrinter* m_till;

@@ -34,6 +34,7 @@ std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     areas.push_back(pendingShots());
     areas.push_back(printerShots());
     areas.push_back(printFailureShots());
+    areas.push_back(shiftShots());
     return areas;
 }
 

@@ -201,6 +201,12 @@ private slots:
                               "privacy|Privacy policy", "delete_account|Delete account and data",
                               "sales|Sales", "print_last_receipt|Print last receipt",
                               "open_drawer|Open drawer", "logout|Sign out"}));
+        QCOMPARE(entries, (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
+                                       "shift|Shift and cash-up", "shortcuts|Keyboard shortcuts",
+                                       "tour|Take app tour", "privacy|Privacy policy",
+                                       "delete_account|Delete account and data",
+                                       "print_last_receipt|Print last receipt",
+                                       "open_drawer|Open drawer", "logout|Sign out"}));
 
         // The shortcuts dialog lists the counter's keys and the areas' by their labels.
         QStringList shortcuts;

@@ -5,9 +5,11 @@
 
 namespace ostrel::server {
 
-// GET /sales: the latest sales, newest first.
+// GET /sales: the latest sales, newest first. GET /shifts: the latest closed shifts (an
+// administrator only).
 void addSaleRoutes(Router& router, AppContext& context);
 
 constexpr int recentSalesLimit = 100;
+constexpr int recentShiftsLimit = 100;
 
 } // namespace ostrel::server

@@ -206,6 +206,38 @@ StockAdjustment readAdjustment(const Json& payload) {
     return adjustment;
 }
 
+// A till's shift close: who opened and closed it and when, the cash figures (the difference must be
+// the counted cash less the expected), and the till's report of the shift.
+ShiftClose readShiftClose(const Json& payload) {
+    ShiftClose shift;
+    shift.externalId = requireNonEmptyString(payload, "external_id");
+    if (shift.externalId.size() > 200)
+        throw badRequest("external_id must be at most 200 characters");
+    auto openedAt = normalizedUtc(requireString(payload, "opened_at"));
+    auto closedAt = normalizedUtc(requireString(payload, "closed_at"));
+    if (!openedAt || !closedAt)
+        throw badRequest("opened_at and closed_at must be real ISO 8601 dates and times");
+    if (*closedAt < *openedAt)
+        throw badRequest("closed_at cannot be before opened_at");
+    shift.openedAt = *openedAt;
+    shift.closedAt = *closedAt;
+    shift.openedBy = requireString(payload, "opened_by");
+    shift.closedBy = requireString(payload, "closed_by");
+    shift.openingFloat = requireNumber(payload, "opening_float");
+    shift.countedCash = requireNumber(payload, "counted_cash");
+    if (shift.openingFloat < 0 || shift.countedCash < 0)
+        throw badRequest("opening_float and counted_cash cannot be negative");
+    shift.expectedCash = requireNumber(payload, "expected_cash");
+    shift.difference = requireNumber(payload, "difference");
+    if (roundMoney(shift.difference) != roundMoney(shift.countedCash - shift.expectedCash))
+        throw badRequest("difference must be counted_cash less expected_cash");
+    requireObject(payload, "figures");
+    if (payload.contains("movements") && !payload["movements"].is_array())
+        throw badRequest("movements must be an array");
+    shift.payload = payload.dump();
+    return shift;
+}
+
 // Decides one operation. A malformed operation is rejected on its own; the rest of the batch
 // goes on.
 Json decide(Storage& storage, const Json& operation, std::int64_t userId) {
@@ -227,6 +259,8 @@ Json decide(Storage& storage, const Json& operation, std::int64_t userId) {
             outcome = storage.applyReturn(id, readReturn(payload), userId);
         else if (type == "inventory.adjust")
             outcome = storage.applyStockAdjustment(id, readAdjustment(payload), userId);
+        else if (type == "shift.close")
+            outcome = storage.applyShiftClose(id, readShiftClose(payload), userId);
         else
             throw badRequest("unknown operation type " + type);
 

@@ -120,5 +120,19 @@ inline double saleTotal(const Sale& sale) {
         total += line.quantity * line.unitPrice - line.discount;
     return roundMoney(total - sale.discount);
 }
+// A till's shift as it closed: the drawer's float, expected and counted cash, and the whole
+// report the till computed (kept as sent).
+struct ShiftClose {
+    std::string externalId;
+    std::string openedAt; // UTC, ISO 8601
+    std::string closedAt;
+    std::string openedBy;
+    std::string closedBy;
+    double openingFloat = 0;
+    double countedCash = 0;
+    double expectedCash = 0;
+    double difference = 0;
+    std::string payload; // the operation's payload as JSON text
+};
 
 } // namespace ostrel::server

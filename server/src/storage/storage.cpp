@@ -208,6 +208,7 @@ CREATE TABLE IF NOT EXISTS sale_payments (
 );
 )SQL");
     });
+    createShiftTable(*db);
 }
 
 void Storage::rebuildUsersWithUniqueIds() {

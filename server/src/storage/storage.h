@@ -76,6 +76,11 @@ public:
     // took. Applied once: the stock comes back once, whatever the operation id it comes under.
     OperationOutcome applyReturn(const std::string& operationId, const SaleReturn& saleReturn,
                                  std::int64_t userId);
+    // A till's closed shift; the same shift sent again (another operation id) is kept once.
+    OperationOutcome applyShiftClose(const std::string& operationId, const ShiftClose& shift,
+                                     std::int64_t userId);
+    // Closed shifts, latest close first.
+    Json recentShiftCloses(int limit);
     // Records a past sale without touching stock (demo history).
     void recordHistoricSales(const std::vector<Sale>& sales);
 
@@ -102,6 +107,8 @@ private:
     void createReturnTables();
     // The tenders and discount names sales keep, added to a database made before them.
     void addSaleTenders(Connection& db);
+    // The closed shifts' table, added beside the others when missing.
+    void createShiftTable(Connection& db);
 
     template <class Work> auto write(Work&& work) {
         std::lock_guard lock(pool_.writeMutex());

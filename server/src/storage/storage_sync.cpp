@@ -126,4 +126,22 @@ OperationOutcome Storage::applyStockAdjustment(const std::string& operationId,
     });
 }
 
+OperationOutcome Storage::applyShiftClose(const std::string& operationId, const ShiftClose& shift,
+                                          std::int64_t userId) {
+    std::lock_guard lock(pool_.writeMutex());
+    auto db = pool_.acquire();
+    return applyOnce(*db, operationId, "shift.close", userId, [&] {
+        if (externalIdKnown(*db, "shift_closes", shift.externalId))
+            return false;
+        db->prepare("INSERT INTO shift_closes (external_id, opened_at, closed_at, opened_by, "
+                    "closed_by, opening_float, counted_cash, expected_cash, difference, payload, "
+                    "recorded_at, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .with(shift.externalId, shift.openedAt, shift.closedAt, shift.openedBy, shift.closedBy,
+                  shift.openingFloat, shift.countedCash, shift.expectedCash, shift.difference,
+                  shift.payload, isoNow(), userId)
+            .run();
+        return true;
+    });
+}
+
 } // namespace ostrel::server

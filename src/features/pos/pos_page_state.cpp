@@ -7,6 +7,7 @@
 #include "sale_payload.h"
 #include "services/fire_and_forget.h"
 #include "services/journal/sale_journal.h"
+#include "services/shifts/shift_store.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -437,6 +438,14 @@ QCoro::Task<void> PosPageState::completeSaleAsync(tenders::Settlement paid) {
     QPointer<LocalDatabase> database = m_database;
     QPointer<TillPrinter> till = m_till;
     const CheckoutRun run(this);
+    // A shop that works in shifts sells only while one is open on this till; the cart stays.
+    const bool allowed = co_await shifts::sellingAllowed(*database);
+    if (!allowed || !database) {
+        if (!allowed && self) {
+            SnackBar::instance()->show(QString::fromLatin1(openShiftMessage));
+        }
+        co_return;
+    }
     const QString saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto createdAt = std::chrono::system_clock::now();
     // What was sold, read while the cart still holds it.

@@ -77,6 +77,8 @@ public:
     static constexpr const char* savedMessage = "Sale saved. It will sync automatically.";
     // The saved message's action when a printer is set: the sale's receipt once more.
     static constexpr const char* reprintAction = "Reprint";
+    static constexpr const char* openShiftMessage =
+        "Open a shift to sell. Shifts are under the menu.";
     static constexpr const char* unknownCodeMessage = "No product with code ";
     // A cart line whose product left the list since it was added (a pull deactivated it).
     static constexpr const char* unlistedName = "Product no longer for sale";

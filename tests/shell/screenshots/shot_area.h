@@ -76,6 +76,7 @@ std::unique_ptr<ShotArea> documentsShots();
 std::unique_ptr<ShotArea> pendingShots();
 std::unique_ptr<ShotArea> printerShots();
 std::unique_ptr<ShotArea> printFailureShots();
+std::unique_ptr<ShotArea> shiftShots();
 
 // Shared by the areas.
 QPoint centreOf(QQuickItem* item);
