@@ -1,5 +1,5 @@
-// Sync figures against the stand-in server over loopback HTTPS: the pull of 100,000 products, and a
-// push of 200 operations.
+// Sync figures against the stand-in server over loopback HTTPS: the first pull of 100,000 products
+// with where its time goes beside a raw baseline of the same work, and a push of 200 operations.
 #include "bench_support.h"
 #include "run_task.h"
 #include "services/api_client.h"
@@ -10,9 +10,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <sqlite3.h>
+#include <unistd.h>
 
 using Json = nlohmann::ordered_json;
 
@@ -46,31 +52,225 @@ void askForIdentityEncoding(Client& client) {
         });
 }
 
-void pull(int products, int pageSize, bool identity) {
-    StandInServer server;
-    if (!server.start({"--generate-products", QString::number(products), "--page-size",
-                       QString::number(pageSize)})) {
-        std::exit(1);
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time another process (the server) has used so far, in milliseconds.
+double processCpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
     }
-    Client client(server);
-    if (identity) {
-        askForIdentityEncoding(client);
-    }
-    const double before = peakMemoryMiB();
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// What a part of the work cost: wall-clock time, this process's processor time (every thread),
+// and the server's.
+struct Cost {
+    double wallMs = 0;
+    double clientCpuMs = 0;
+    double serverCpuMs = 0;
+};
+
+Cost measure(qint64 serverPid, const std::function<void()>& work) {
+    const double client = processCpuMs();
+    const double server = serverPid ? processCpuMs(serverPid) : 0;
     QElapsedTimer timer;
     timer.start();
-    runTask(client.sync.sync());
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const double peak = peakMemoryMiB(); // before the count below reads every product
-    if (client.sync.lastError()) {
-        std::printf("pull failed: %s\n", qPrintable(*client.sync.lastError()));
+    work();
+    Cost cost;
+    cost.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    cost.clientCpuMs = processCpuMs() - client;
+    cost.serverCpuMs = serverPid ? processCpuMs(serverPid) - server : 0;
+    return cost;
+}
+
+void printCost(const char* what, const Cost& cost, const char* note) {
+    std::printf("  %-30s %7.0f ms wall, %6.0f ms client CPU, %6.0f ms server CPU  %s\n", what,
+                cost.wallMs, cost.clientCpuMs, cost.serverCpuMs, note);
+}
+
+// One reply of the pull as the client received it, and its JSON text (for the baselines, which
+// parse the same text again).
+struct Page {
+    Json reply;
+    std::string text;
+};
+
+// Walks the feed with plain requests, applying nothing: the server's query and encoding, the
+// transfer (and compression) and the client's decoding of each reply.
+std::vector<Page> fetchPages(Client& client) {
+    std::vector<Page> pages;
+    qint64 cursor = 0;
+    for (;;) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("after"), QString::number(cursor));
+        Json reply = runTask(client.api.client().get(QStringLiteral("/sync/pull"), query)).data;
+        cursor = reply["next_cursor"].get<qint64>();
+        const bool more = reply["has_more"].get<bool>();
+        pages.push_back({std::move(reply), {}});
+        if (!more) {
+            return pages;
+        }
+    }
+}
+
+// The client's own work on the replies, without the network: each page stored as the pull stores
+// it (its products and the cursor in one transaction) into a fresh database.
+Cost applyPages(const std::vector<Page>& pages) {
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    return measure(0, [&] {
+        for (const Page& page : pages) {
+            DatabaseBatch batch;
+            for (const Json& event : page.reply["events"]) {
+                if (event["entity_type"] == "product" && event["action"] != "deleted") {
+                    batch.upsertProduct(event["payload"]);
+                }
+            }
+            batch.setSetting(QStringLiteral("sync_cursor"),
+                             QString::number(page.reply["next_cursor"].get<qint64>()));
+            runTask(database.transaction(std::move(batch)));
+        }
+    });
+}
+
+Cost parsePages(const std::vector<Page>& pages) {
+    return measure(0, [&] {
+        for (const Page& page : pages) {
+            if (Json::parse(page.text)["events"].empty()) {
+                std::printf("an empty page\n");
+            }
+        }
+    });
+}
+
+// The raw cost of the same work: parse the same JSON text and insert the same rows with one
+// prepared statement through the C API, one transaction per page with its cursor, on a database
+// set up as the app's (WAL, synchronous = FULL).
+Cost rawStore(const std::vector<Page>& pages) {
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(dir.filePath("raw.sqlite")).constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+                 "CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL, sku TEXT NOT "
+                 "NULL, barcode TEXT, selling_price REAL NOT NULL, cost_price REAL NOT NULL, "
+                 "stock_quantity REAL NOT NULL, low_stock_level REAL NOT NULL, is_active INTEGER "
+                 "NOT NULL, version INTEGER NOT NULL, updated_at TEXT NOT NULL);"
+                 "CREATE INDEX products_active_by_name ON products (is_active, name);"
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO products VALUES (?,?,?,?,?,?,?,?,?,?,?)", -1,
+                       &insert, nullptr);
+    sqlite3_stmt* cursor = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings VALUES ('sync_cursor', ?)", -1, &cursor,
+                       nullptr);
+    auto bindText = [insert](int index, const Json& value) {
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            sqlite3_bind_text(insert, index, text.data(), int(text.size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_null(insert, index);
+        }
+    };
+    const Cost cost = measure(0, [&] {
+        for (const Page& page : pages) {
+            const Json reply = Json::parse(page.text);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (const Json& event : reply["events"]) {
+                const Json& p = event["payload"];
+                bindText(1, p["id"]);
+                bindText(2, p["name"]);
+                bindText(3, p["sku"]);
+                bindText(4, p["barcode"]);
+                sqlite3_bind_double(insert, 5, p["selling_price"].get<double>());
+                sqlite3_bind_double(insert, 6, p["cost_price"].get<double>());
+                sqlite3_bind_double(insert, 7, p["stock_quantity"].get<double>());
+                sqlite3_bind_double(insert, 8, p["low_stock_level"].get<double>());
+                sqlite3_bind_int(insert, 9, p["is_active"].get<bool>() ? 1 : 0);
+                sqlite3_bind_int64(insert, 10, p["version"].get<qint64>());
+                bindText(11, p["updated_at"]);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            const std::string next = std::to_string(reply["next_cursor"].get<qint64>());
+            sqlite3_bind_text(cursor, 1, next.data(), int(next.size()), SQLITE_STATIC);
+            sqlite3_step(cursor);
+            sqlite3_reset(cursor);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    });
+    sqlite3_finalize(insert);
+    sqlite3_finalize(cursor);
+    sqlite3_close(db);
+    return cost;
+}
+
+// The first synchronisation of `products` generated products end to end, as the app runs it
+// (Qt's default Accept-Encoding, the server's page size), then where its time goes, each part
+// measured in the same run. Beside wall-clock time, the processor time of the client and of the
+// server, which other work on a shared machine disturbs much less.
+void pull(int products, const QStringList& serverArguments) {
+    StandInServer server;
+    if (!server.start(QStringList{"--generate-products", QString::number(products)} +
+                      serverArguments)) {
         std::exit(1);
     }
-    const size_t stored = runTask(client.database.products()).size();
-    std::printf("pull, page size %d, %s: %zu active products stored in %.2f s = %.0f products/s; "
-                "peak memory %.0f MiB (%.0f MiB before the pull)\n",
-                pageSize, identity ? "uncompressed replies" : "default encoding", stored, seconds,
-                double(stored) / seconds, peak, before);
+    const qint64 serverPid = server.processId();
+    std::vector<Cost> syncs;
+    size_t stored = 0;
+    double peak = 0;
+    for (int run = 0; run < 3; ++run) {
+        Client client(server);
+        syncs.push_back(measure(serverPid, [&] { runTask(client.sync.sync()); }));
+        peak = std::max(peak, peakMemoryMiB());
+        if (client.sync.lastError()) {
+            std::printf("pull failed: %s\n", qPrintable(*client.sync.lastError()));
+            std::exit(1);
+        }
+        stored = runTask(client.database.productRows()).size();
+    }
+    Client client(server);
+    std::vector<Page> pages;
+    const Cost requests = measure(serverPid, [&] { pages = fetchPages(client); });
+    size_t bytes = 0;
+    for (Page& page : pages) {
+        page.text = page.reply.dump();
+        bytes += page.text.size();
+    }
+    askForIdentityEncoding(client);
+    const Cost identity = measure(serverPid, [&] { fetchPages(client); });
+    const Cost parse = parsePages(pages);
+    const Cost apply = applyPages(pages);
+    const Cost raw = rawStore(pages);
+    std::sort(syncs.begin(), syncs.end(),
+              [](const Cost& a, const Cost& b) { return a.wallMs < b.wallMs; });
+    const Cost& sync = syncs[1];
+    std::printf("first pull (%s): %zu active products stored, %zu pages, %.1f MiB of JSON\n",
+                qPrintable(serverArguments.join(' ')), stored, pages.size(),
+                double(bytes) / 1048576.0);
+    std::printf("  sync() end to end: %.0f / %.0f / %.0f ms wall; median %.0f products/s; peak "
+                "memory %.0f MiB\n",
+                syncs[0].wallMs, syncs[1].wallMs, syncs[2].wallMs,
+                double(stored) / sync.wallMs * 1000, peak);
+    printCost("sync() (median run)", sync, "");
+    printCost("requests only (gzip)", requests,
+              "server query, encoding, compression; transfer; client decoding");
+    printCost("requests only (identity)", identity, "the same, uncompressed");
+    printCost("client JSON parse alone", parse, "");
+    printCost("client store alone", apply, "statements built and run, a transaction a page");
+    printCost("raw: parse + C API inserts", raw, "same JSON, rows and transactions");
+    std::printf("  ratio sync() / raw: %.2f wall, %.2f client CPU\n", sync.wallMs / raw.wallMs,
+                sync.clientCpuMs / raw.clientCpuMs);
 }
 
 void push() {
@@ -126,13 +326,14 @@ void push() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // bench_sync [PRODUCTS [default]]: "default" also runs the pull with Qt's default
-    // Accept-Encoding, under which the server compresses every page.
+    // bench_sync [PRODUCTS [SERVER ARGUMENTS...]]
     const int products = argc > 1 ? std::atoi(argv[1]) : 100000;
-    pull(products, 500, true);
-    if (argc > 2 && std::string(argv[2]) == "default") {
-        pull(products, 500, false);
+    // Any further arguments go to the server (for instance --page-size 500).
+    QStringList serverArguments;
+    for (int i = 2; i < argc; ++i) {
+        serverArguments << QString::fromLocal8Bit(argv[i]);
     }
+    pull(products, serverArguments);
     push();
     return 0;
 }

@@ -115,7 +115,7 @@ std::string usageText() {
            "                   read again when they change)\n"
            "  --self-signed    no certificate files: make a self-signed certificate in the\n"
            "                   data folder at first start and print its SHA-256 fingerprint\n"
-           "  --page-size N    events per sync pull page (default 500)\n"
+           "  --page-size N    events per sync pull page (default 2000)\n"
            "  --generate-products N  make sure N synthetic products exist\n"
            "  --threads N      worker threads for requests (default 8)\n"
            "  --connections-per-address N  open connections one client address may hold\n"

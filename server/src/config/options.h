@@ -19,7 +19,7 @@ struct Options {
     std::string keyFile;
     // No certificate files: a self-signed certificate kept in the data folder, made at first use.
     bool selfSigned = false;
-    int pageSize = 500;
+    int pageSize = 2000; // fewer, larger pages: a first pull of 100,000 products is 50 requests
     int generateProducts = 0;
     int threads = 8;
     int connectionsPerAddress = 64;

@@ -25,7 +25,9 @@ bool compressibleType(const std::string& type) {
 
 bool gzip(const std::string& input, std::string& output) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // The fastest level: JSON still shrinks several times, at a fraction of the default level's
+    // processor time, which a first synchronisation pays on every one of its pages.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     output.resize(deflateBound(&stream, input.size()));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));

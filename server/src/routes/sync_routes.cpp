@@ -308,9 +308,12 @@ void addSyncRoutes(Router& router, AppContext& context) {
     router.add("GET", "/api/v1/sync/pull", Access::SignedIn, [&context](Exchange& exchange) {
         auto page =
             context.storage.eventsAfter(readCursor(exchange.request), context.options.pageSize);
-        exchange.reply(200, {{"events", std::move(page.events)},
-                             {"next_cursor", page.nextCursor},
-                             {"has_more", page.hasMore}});
+        // Written out here: the events arrive as JSON text (see Storage::EventPage).
+        exchange.response.status = 200;
+        exchange.response.setContent("{\"events\":" + page.eventsJson +
+                                         ",\"next_cursor\":" + std::to_string(page.nextCursor) +
+                                         ",\"has_more\":" + (page.hasMore ? "true" : "false") + "}",
+                                     "application/json");
     });
 }
 

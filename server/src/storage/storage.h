@@ -58,8 +58,11 @@ public:
     std::int64_t productCount(const std::string& skuPrefix = "");
 
     // Change feed.
+    // A page of the event feed. `eventsJson` is the JSON text of the events array, each stored
+    // payload copied in as stored (this server wrote it as JSON), so a large page is not parsed
+    // and encoded again.
     struct EventPage {
-        Json events = Json::array();
+        std::string eventsJson = "[]";
         std::int64_t nextCursor = 0;
         bool hasMore = false;
     };

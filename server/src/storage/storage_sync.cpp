@@ -3,6 +3,8 @@
 #include "storage/storage_rows.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace ostrel::server {
 
@@ -66,6 +68,8 @@ Storage::EventPage Storage::eventsAfter(std::int64_t cursor, int limit) {
         auto query = db.prepare("SELECT cursor, entity_type, action, payload, created_at FROM "
                                 "events WHERE cursor > ? ORDER BY cursor LIMIT ?");
         query.with(cursor, static_cast<std::int64_t>(limit) + 1);
+        std::string& out = page.eventsJson;
+        out = "[";
         int count = 0;
         while (query.next()) {
             if (++count > limit) {
@@ -73,12 +77,19 @@ Storage::EventPage Storage::eventsAfter(std::int64_t cursor, int limit) {
                 break;
             }
             page.nextCursor = query.integer(0);
-            page.events.push_back(Json{{"cursor", query.integer(0)},
-                                       {"entity_type", query.text(1)},
-                                       {"action", query.text(2)},
-                                       {"payload", Json::parse(query.text(3))},
-                                       {"created_at", query.text(4)}});
+            const std::string payload = query.text(3);
+            // A payload that is not JSON (a damaged restore) fails the request as it always has.
+            if (!Json::accept(payload))
+                throw std::runtime_error("event " + std::to_string(page.nextCursor) +
+                                         " has a payload that is not JSON");
+            out += count == 1 ? "{\"cursor\":" : ",{\"cursor\":";
+            out += std::to_string(page.nextCursor);
+            out += ",\"entity_type\":" + Json(query.text(1)).dump();
+            out += ",\"action\":" + Json(query.text(2)).dump();
+            out += ",\"payload\":" + payload;
+            out += ",\"created_at\":" + Json(query.text(4)).dump() + "}";
         }
+        out += "]";
         return page;
     });
 }
