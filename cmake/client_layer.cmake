@@ -44,6 +44,10 @@ function(ostrel_add_layer target)
       SOURCES ${ARG_SOURCES}
       RESOURCES ${ARG_RESOURCES}
     )
+    # Byte code only: the C++ that qmlcachegen would write besides is slow to compile, and it
+    # declares its locals in an order that changes from run to run, so no two clones would share
+    # its objects in ccache. The byte code still spares the engine compiling QML at start.
+    set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
   else()
     target_sources(${target} PRIVATE ${ARG_SOURCES})
   endif()
@@ -78,4 +82,9 @@ function(ostrel_add_layer target)
   target_include_directories(${target} PRIVATE ${_source_dirs})
 
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS} ostrel_warnings)
+  if(ARG_URI)
+    ostrel_precompile_headers(${target} ${OSTREL_CLIENT_HEADERS})
+  else()
+    ostrel_precompile_headers(${target} ${OSTREL_QT_CORE_HEADERS})
+  endif()
 endfunction()

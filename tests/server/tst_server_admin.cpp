@@ -4,6 +4,7 @@
 #include "https_api.h"
 #include "server_command.h"
 #include "stand_in_server.h"
+#include "test_paths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

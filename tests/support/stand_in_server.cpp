@@ -1,4 +1,5 @@
 #include "stand_in_server.h"
+#include "test_paths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
