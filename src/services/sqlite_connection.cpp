@@ -94,13 +94,8 @@ sqlite3_stmt* SqliteConnection::prepared(const SqlStatement& statement) {
             rc = sqlite3_bind_int64(compiled, index, value.get<sqlite3_int64>());
         } else if (value.is_number_float()) {
             rc = sqlite3_bind_double(compiled, index, value.get<double>());
-        } else if (value.is_string()) {
-            // Bound in place: `statement` outlives the run, which clears the bindings at its end.
-            const std::string& text = value.get_ref<const std::string&>();
-            rc = sqlite3_bind_text64(compiled, index, text.data(), text.size(), SQLITE_STATIC,
-                                     SQLITE_UTF8);
         } else {
-            const std::string text = value.dump();
+            const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
             rc = sqlite3_bind_text64(compiled, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                      SQLITE_UTF8);
         }
