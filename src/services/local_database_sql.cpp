@@ -30,7 +30,7 @@ const std::array<const char*, 3> createTables = {
     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
-const std::array<const char*, 8> createTillAdditions = {
+const std::array<const char*, 7> createTillAdditions = {
     "CREATE TABLE IF NOT EXISTS drawer_journal (id INTEGER PRIMARY KEY, "
     "opened_at TEXT NOT NULL, user_name TEXT NOT NULL, reason TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS products_active_by_name ON products (is_active, name)",

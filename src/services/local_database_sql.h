@@ -44,7 +44,7 @@ extern const std::array<const char*, 3> createTables;
 //   the outbox table itself stays as it is);
 // - the carts parked at the counter;
 // - the sales journal (services/journal/sale_journal_sql.h).
-extern const std::array<const char*, 8> createTillAdditions;
+extern const std::array<const char*, 7> createTillAdditions;
 // The till's shifts (at most one open at a time, its report kept on the row once closed) and the
 // cash paid into or out of the drawer during each. Created on every open like the above.
 extern const std::array<const char*, 3> createShiftTables;

@@ -100,7 +100,6 @@ Item {
                 objectName: "sellArea"
                 api: shell.api
                 database: shell.database
-                api: shell.api
                 sync: shell.sync
                 till: shellState.till
                 onSalesRequested: shellState.salesOpen = true

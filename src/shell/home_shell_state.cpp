@@ -39,11 +39,11 @@ constexpr MenuEntry menu[] = {
     {"pending", "cloud_upload", "Waiting to sync"},
     {"printer", "print", "Printer and receipt"},
     {"shift", "schedule", "Shift and cash-up"},
+    {"sales", "history", "Sales"},
     {"shortcuts", "keyboard", "Keyboard shortcuts"},
     {"tour", "explore", "Take app tour"},
     {"privacy", "privacy_tip", "Privacy policy"},
     {"delete_account", "person_remove", "Delete account and data"},
-    {"sales", "history", "Sales"},
     {"print_last_receipt", "receipt_long", "Print last receipt"},
     {"open_drawer", "point_of_sale", "Open drawer"},
     {"logout", "logout", "Sign out"},
@@ -59,10 +59,10 @@ constexpr KeyboardShortcut counterShortcuts[] = {
     {"F2 / Ctrl+F", "Focus the counter's search"},
     {"F4", "Park the cart"},
     {"F6", "Parked carts"},
+    {"F7", "Sales: find, print again, return"},
     {"F8", "Discount on the whole sale"},
     {"F9 / Ctrl+Enter", "Cash checkout"},
     {"F10", "Payment: card, mobile money or several tenders"},
-    {"F7", "Sales: find, print again, return"},
 };
 
 QString areaShortcut(int index) {

@@ -195,15 +195,10 @@ private slots:
         for (const ShellMenuEntry& entry : shell.menuEntries()) {
             entries << entry.value + QLatin1Char('|') + entry.label;
         }
-        QCOMPARE(entries,
-                 (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
-                              "shortcuts|Keyboard shortcuts", "tour|Take app tour",
-                              "privacy|Privacy policy", "delete_account|Delete account and data",
-                              "sales|Sales", "print_last_receipt|Print last receipt",
-                              "open_drawer|Open drawer", "logout|Sign out"}));
         QCOMPARE(entries, (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
-                                       "shift|Shift and cash-up", "shortcuts|Keyboard shortcuts",
-                                       "tour|Take app tour", "privacy|Privacy policy",
+                                       "shift|Shift and cash-up", "sales|Sales",
+                                       "shortcuts|Keyboard shortcuts", "tour|Take app tour",
+                                       "privacy|Privacy policy",
                                        "delete_account|Delete account and data",
                                        "print_last_receipt|Print last receipt",
                                        "open_drawer|Open drawer", "logout|Sign out"}));
@@ -215,13 +210,7 @@ private slots:
         }
         QCOMPARE(shortcuts,
                  (QStringList{"F2 / Ctrl+F|Focus the counter's search", "F4|Park the cart",
-                              "F6|Parked carts", "F9 / Ctrl+Enter|Cash checkout", "Alt+1|Home",
-                              "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
-        QCOMPARE(shortcuts, (QStringList{"F2 / Ctrl+F|Focus the counter's search",
-                                         "F9 / Ctrl+Enter|Cash checkout",
-                                         "F4|Sales: find, print again, return", "Alt+1|Home",
-                                         "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));
-                 (QStringList{"F2 / Ctrl+F|Focus the counter's search",
+                              "F6|Parked carts", "F7|Sales: find, print again, return",
                               "F8|Discount on the whole sale", "F9 / Ctrl+Enter|Cash checkout",
                               "F10|Payment: card, mobile money or several tenders", "Alt+1|Home",
                               "Alt+2|Sell", "Alt+3|Inventory", "Alt+4|Documents"}));

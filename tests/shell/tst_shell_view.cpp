@@ -249,9 +249,10 @@ private slots:
                            item->property("detail").toString();
         }
         QCOMPARE(entries,
-                 QStringList({"Waiting to sync|0", "Printer and receipt|", "Keyboard shortcuts|",
-                              "Take app tour|", "Privacy policy|", "Delete account and data|",
-                              "Sales|", "Print last receipt|", "Open drawer|", "Sign out|"}));
+                 QStringList({"Waiting to sync|0", "Printer and receipt|", "Shift and cash-up|",
+                              "Sales|", "Keyboard shortcuts|", "Take app tour|", "Privacy policy|",
+                              "Delete account and data|", "Print last receipt|", "Open drawer|",
+                              "Sign out|"}));
         auto* entry = root.find<QQuickItem>("menu_shortcuts");
         QTest::mouseClick(
             window, Qt::LeftButton, {},
@@ -264,11 +265,7 @@ private slots:
         }
         QCOMPARE(actions,
                  QStringList({"Focus the counter's search", "Park the cart", "Parked carts",
-                              "Cash checkout", "Home", "Sell", "Inventory", "Documents"}));
-        QCOMPARE(actions, QStringList({"Focus the counter's search", "Cash checkout",
-                                       "Sales: find, print again, return", "Home", "Sell",
-                                       "Inventory", "Documents"}));
-                 QStringList({"Focus the counter's search", "Discount on the whole sale",
+                              "Sales: find, print again, return", "Discount on the whole sale",
                               "Cash checkout", "Payment: card, mobile money or several tenders",
                               "Home", "Sell", "Inventory", "Documents"}));
 

@@ -18,7 +18,7 @@ struct SyncFixture {
 
     explicit SyncFixture(const QUrl& baseUrl, SyncService::ConnectivityFactory connectivity = {})
         : api(env.tokens, env.preferences,
-              ServerConfig{baseUrl, StandInServer::caCertificates(), std::chrono::seconds(12)}),
+              ServerConfig{baseUrl, StandInServer::caCertificates(), {}, std::chrono::seconds(12)}),
           database(folder.path()), sync(api, database, std::move(connectivity)) {
         QObject::connect(
             &sync, &SyncService::states, &listener, [this](SyncState s) { heard << s; },

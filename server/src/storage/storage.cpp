@@ -180,6 +180,7 @@ void Storage::upgradeSchema() {
         db->exec("ALTER TABLE users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
     }
     addSaleTenders(*db);
+    createShiftTable(*db);
 }
 
 void Storage::addSaleTenders(Connection& db) {
@@ -208,7 +209,6 @@ CREATE TABLE IF NOT EXISTS sale_payments (
 );
 )SQL");
     });
-    createShiftTable(*db);
 }
 
 void Storage::rebuildUsersWithUniqueIds() {

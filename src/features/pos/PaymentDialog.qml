@@ -21,6 +21,8 @@ AppDialog {
     component TenderRow: RowLayout {
         id: row
 
+        // The dialog's state, handed in: an inline component does not see the file's ids.
+        required property PaymentState payment
         required property string method
         required property string label
         required property string amount
@@ -43,7 +45,7 @@ AppDialog {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             text: row.amount
             onTextEdited: row.amountEdited(text)
-            onAccepted: dialog.payment.complete()
+            onAccepted: row.payment.complete()
         }
         AppTextField {
             objectName: row.method + "ReferenceField"
@@ -59,7 +61,7 @@ AppDialog {
             objectName: row.method + "RestButton"
             text: "Rest"
             Accessible.name: "Pay the rest by " + row.label
-            onClicked: dialog.payment.payRestWith(row.method)
+            onClicked: row.payment.payRestWith(row.method)
         }
     }
 
@@ -87,12 +89,14 @@ AppDialog {
     }
     TenderRow {
         id: cashRow
+        payment: dialog.payment
         method: "cash"
         label: "Cash received"
         amount: dialog.payment.cashText
         onAmountEdited: text => dialog.payment.cashText = text
     }
     TenderRow {
+        payment: dialog.payment
         method: "card"
         label: "Card"
         amount: dialog.payment.cardText
@@ -102,6 +106,7 @@ AppDialog {
         onReferenceEdited: text => dialog.payment.cardReference = text
     }
     TenderRow {
+        payment: dialog.payment
         method: "mobile_money"
         label: "Mobile money"
         amount: dialog.payment.mobileText

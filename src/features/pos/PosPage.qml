@@ -560,6 +560,7 @@ Item {
                         iconName: "restore"
                         tooltip: "Parked carts (" + screenState.parkedCarts.count + ")"
                         onClicked: parkedDialog.open()
+                    }
                     IconButton {
                         objectName: "salesButton"
                         iconName: "history"

@@ -115,6 +115,13 @@ void DiscountDesk::cartCleared() {
     m_approvedPercent = 0;
 }
 
+void DiscountDesk::restore(const QString& givenBy, const std::optional<QString>& approvedBy,
+                           double approvedPercent) {
+    m_givenBy = givenBy;
+    m_approvedBy = approvedBy;
+    m_approvedPercent = approvedBy ? approvedPercent : 0;
+}
+
 void DiscountDesk::fail(const QString& error, bool needsApproval) {
     m_error = error;
     m_needsApproval = needsApproval;

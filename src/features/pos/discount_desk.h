@@ -54,8 +54,13 @@ public:
     // them beyond the limit (none within it).
     QString givenBy() const { return m_givenBy; }
     std::optional<QString> approvedBy() const { return m_approvedBy; }
+    // The share of the cart (in %) an administrator's approval covers.
+    double approvedPercent() const { return m_approvedPercent; }
     // A new cart: nobody gave or approved anything yet.
     void cartCleared();
+    // A parked cart came back with its discounts: who gave and approved them then.
+    void restore(const QString& givenBy, const std::optional<QString>& approvedBy,
+                 double approvedPercent);
 
 signals:
     void stateChanged();

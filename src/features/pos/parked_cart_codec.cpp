@@ -50,6 +50,12 @@ nlohmann::ordered_json toJson(const Cart& cart) {
     if (cart.discount) {
         json["discount"] = discountJson(*cart.discount);
     }
+    if (!cart.discountGivenBy.isEmpty()) {
+        json["discount_given_by"] = cart.discountGivenBy.toStdString();
+        json["discount_approved_by"] =
+            cart.discountApprovedBy ? Json(cart.discountApprovedBy->toStdString()) : Json(nullptr);
+        json["approved_percent"] = cart.approvedPercent;
+    }
     return json;
 }
 
@@ -75,6 +81,15 @@ Cart fromJson(const nlohmann::ordered_json& json) {
         }
     }
     cart.discount = discountFrom(json);
+    cart.discountGivenBy = textOf(json, "discount_given_by");
+    const QString approvedBy = textOf(json, "discount_approved_by");
+    if (!approvedBy.isEmpty()) {
+        cart.discountApprovedBy = approvedBy;
+    }
+    const auto approvedPercent = json.find("approved_percent");
+    if (approvedPercent != json.end() && approvedPercent->is_number()) {
+        cart.approvedPercent = approvedPercent->get<double>();
+    }
     return cart;
 }
 

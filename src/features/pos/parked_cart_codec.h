@@ -11,9 +11,11 @@
 //
 //   {"lines": [{"product_id": "p1", "name": "Sugar 1 kg", "quantity": 2.0,
 //               "discount": {"kind": "percent", "value": 10.0}}],
-//    "discount": {"kind": "amount", "value": 500.0}}
+//    "discount": {"kind": "amount", "value": 500.0},
+//    "discount_given_by": "cashier", "discount_approved_by": "admin", "approved_percent": 15.0}
 //
-// `discount` is left out where there is none. Prices are not kept: a resumed cart sells at the
+// `discount` is left out where there is none, and who gave the discounts (with who approved them
+// beyond the cashiers' limit, and the share of the cart that approval covers) where none was given. Prices are not kept: a resumed cart sells at the
 // prices of the day it is resumed.
 namespace parkedcart {
 
@@ -37,6 +39,9 @@ struct Line {
 struct Cart {
     std::vector<Line> lines;
     std::optional<Discount> discount;
+    QString discountGivenBy;
+    std::optional<QString> discountApprovedBy;
+    double approvedPercent = 0;
 
     friend bool operator==(const Cart&, const Cart&) = default;
 };

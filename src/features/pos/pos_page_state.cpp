@@ -537,12 +537,44 @@ QCoro::Task<void> PosPageState::parkAsync(const QString& name) {
     SnackBar::instance()->show(QString::fromLatin1(parkedMessage) + shownName);
 }
 
+namespace {
+
+std::optional<parkedcart::Discount> parkedDiscount(const Discount& discount) {
+    if (discount.isNone()) {
+        return std::nullopt;
+    }
+    return parkedcart::Discount{discount.kind == Discount::Kind::Percent
+                                    ? QStringLiteral("percent")
+                                    : QStringLiteral("amount"),
+                                discount.value};
+}
+
+Discount counterDiscount(const std::optional<parkedcart::Discount>& parked) {
+    if (!parked) {
+        return {};
+    }
+    return {parked->kind == QLatin1String("percent") ? Discount::Kind::Percent
+                                                     : Discount::Kind::Amount,
+            parked->value};
+}
+
+} // namespace
+
 parkedcart::Cart PosPageState::cartToPark() const {
     parkedcart::Cart parked;
     for (const Cart::Entry& entry : m_cart.entries()) {
         const int row = rowOf(entry.productId);
         parked.lines.push_back({entry.productId, row >= 0 ? m_products.at(row).name : QString(),
-                                entry.quantity, std::nullopt});
+                                entry.quantity, parkedDiscount(entry.discount)});
+    }
+    parked.discount = parkedDiscount(m_cart.saleDiscount());
+    const bool discounted =
+        parked.discount || std::any_of(parked.lines.begin(), parked.lines.end(),
+                                       [](const parkedcart::Line& line) { return line.discount; });
+    if (discounted) {
+        parked.discountGivenBy = m_discounts.givenBy();
+        parked.discountApprovedBy = m_discounts.approvedBy();
+        parked.approvedPercent = m_discounts.approvedPercent();
     }
     return parked;
 }
@@ -593,6 +625,16 @@ QCoro::Task<void> PosPageState::resumeAsync(const QString& id) {
         for (double unit = 0; unit < units && canAdd(productId); ++unit) {
             m_cart.addOne(productId);
         }
+    }
+    // The discounts come back with the lines that did, and with them who gave and approved them.
+    // A line's amount off larger than what came back is refused at checkout, to be given again.
+    for (const parkedcart::Line& line : parked->cart.lines) {
+        m_cart.setDiscount(line.productId, counterDiscount(line.discount));
+    }
+    if (!m_cart.isEmpty()) {
+        m_cart.setSaleDiscount(counterDiscount(parked->cart.discount));
+        m_discounts.restore(parked->cart.discountGivenBy, parked->cart.discountApprovedBy,
+                            parked->cart.approvedPercent);
     }
     cartUpdated();
     const QString notice = parkedcart::noticeFor(fitted);

@@ -109,11 +109,12 @@ std::vector<SqlStatement> prune(const std::string& cutoff) {
     // Stamps of one form compare as text (see localsql::formatTimestamp); a whole-millisecond
     // cutoff sorts before the microsecond stamps of the same millisecond, so nothing at the
     // cutoff itself is lost.
-    const char* old = "SELECT id FROM sale_journal WHERE created_at < ? "
-                      "AND id NOT IN (SELECT operation_id FROM outbox)";
-    return {
-        {std::string("DELETE FROM sale_journal_lines WHERE sale_id IN (") + old + ")", {cutoff}},
-        {std::string("DELETE FROM sale_journal WHERE id IN (") + old + ")", {cutoff}}};
+    return {{"DELETE FROM sale_journal_lines WHERE sale_id IN (SELECT id FROM sale_journal "
+             "WHERE created_at < ? AND id NOT IN (SELECT operation_id FROM outbox))",
+             {cutoff}},
+            {"DELETE FROM sale_journal WHERE created_at < ? "
+             "AND id NOT IN (SELECT operation_id FROM outbox)",
+             {cutoff}}};
 }
 
 } // namespace salejournal

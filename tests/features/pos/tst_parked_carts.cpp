@@ -94,6 +94,10 @@ private slots:
             till.state.addToCart("b");
             till.state.addToCart("s");
             till.state.addToCart("s");
+            // 10 % off the Sugar line (900 of 9000) and 500 off the sale: 12000 comes to 10600.
+            QVERIFY(till.state.applyDiscount("s", Discount{Discount::Kind::Percent, 10}));
+            QVERIFY(till.state.applyDiscount({}, Discount{Discount::Kind::Amount, 500}));
+            QCOMPARE(till.state.total(), 10600.0);
             stockBefore =
                 till.query("SELECT id, stock_quantity, version FROM products ORDER BY id");
             QSignalSpy products(&till.database, &LocalDatabase::productsChanged);
@@ -119,7 +123,7 @@ private slots:
         const QString id = restarted.parked().front().id;
         runTask(restarted.state.resumeAsync(id));
         QCOMPARE(restarted.cart(), (CartLines{{"b", 1.0}, {"s", 2.0}}));
-        QCOMPARE(restarted.state.total(), 12000.0);
+        QCOMPARE(restarted.state.total(), 10600.0);
         QCOMPARE(restarted.state.resumeNotice(), QString());
         QCOMPARE(SnackBar::instance()->text(), QStringLiteral("Cart resumed: Mrs Achieng"));
         QTRY_COMPARE(restarted.state.parkedCarts()->count(), 0);
@@ -223,6 +227,11 @@ private slots:
                               R"({"product_id":"p2","name":"Bread","quantity":1.0}],)"
                               R"("discount":{"kind":"amount","value":500.0}})");
         QVERIFY(parkedcart::fromJson(json) == cart);
+        // Who gave the discounts and who approved them beyond the limit come back with them.
+        cart.discountGivenBy = QStringLiteral("cashier");
+        cart.discountApprovedBy = QStringLiteral("admin");
+        cart.approvedPercent = 15;
+        QVERIFY(parkedcart::fromJson(parkedcart::toJson(cart)) == cart);
 
         const parkedcart::Cart odd = parkedcart::fromJson(Json::parse(
             R"({"lines":[{"product_id":"","quantity":1},{"product_id":"a","quantity":0.5},)"

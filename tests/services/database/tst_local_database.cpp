@@ -86,29 +86,22 @@ private slots:
             found << QString::fromStdString(o["type"].get<std::string>() + " " +
                                             o["name"].get<std::string>());
         }
-        // Only the primary keys' own indexes besides the three tables, then the till's journal,
-        // the index of the lists' order, the server each operation was made for and the parked carts.
+        // Only the primary keys' own indexes besides the three tables, then the till's drawer
+        // journal, the index of the lists' order, the server each operation was made for, the
+        // parked carts, the sales journal and the shifts.
         QCOMPARE(found,
                  QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
                               "index sqlite_autoindex_outbox_1", "table settings",
                               "index sqlite_autoindex_settings_1", "table drawer_journal",
                               "index products_active_by_name", "table outbox_server",
                               "index sqlite_autoindex_outbox_server_1", "table parked_carts",
-                              "index sqlite_autoindex_parked_carts_1"}));
-        // Only the primary keys' own indexes besides the three tables, then the till's drawer
-        // journal, the index of the lists' order, and the sales journal.
-        // the index of the lists' order, the sales journal and the shifts.
-        QCOMPARE(found, QStringList({"table products", "index sqlite_autoindex_products_1",
-                                     "table outbox", "index sqlite_autoindex_outbox_1",
-                                     "table settings", "index sqlite_autoindex_settings_1",
-                                     "table drawer_journal", "index products_active_by_name",
-                                     "table sale_journal", "index sqlite_autoindex_sale_journal_1",
-                                     "index sale_journal_by_time", "table sale_journal_lines",
-                                     "index sqlite_autoindex_sale_journal_lines_1"}));
-                                     "index sqlite_autoindex_sale_journal_lines_1", "table shifts",
-                                     "index sqlite_autoindex_shifts_1", "index shifts_one_open",
-                                     "table shift_cash_movements",
-                                     "index sqlite_autoindex_shift_cash_movements_1"}));
+                              "index sqlite_autoindex_parked_carts_1", "table sale_journal",
+                              "index sqlite_autoindex_sale_journal_1", "index sale_journal_by_time",
+                              "table sale_journal_lines",
+                              "index sqlite_autoindex_sale_journal_lines_1", "table shifts",
+                              "index sqlite_autoindex_shifts_1", "index shifts_one_open",
+                              "table shift_cash_movements",
+                              "index sqlite_autoindex_shift_cash_movements_1"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
