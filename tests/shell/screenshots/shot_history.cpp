@@ -6,6 +6,7 @@
 #include "shell/home_shell_state.h"
 #include "shot_area.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace {
@@ -29,7 +30,7 @@ public:
             fillDemoCart(*pos);
             pos->checkout();
             shot.after(1200, [&shot, pos] {
-                pos->addToCart(pos->products()->rows().front().saleId);
+                pos->addToCart(pos->products()->rows().front().id);
                 pos->checkout();
                 shot.after(1200, [&shot] { openSales(shot); });
             });
@@ -56,7 +57,13 @@ private:
                 history->startReturn();
                 history->setReturnQuantity(0, 1);
                 history->setReturnQuantity(1, 1);
-                history->setProperty("reason", QStringLiteral("Damaged packet"));
+                // Typed into the field, so the picture shows the reason the state holds.
+                const QString reason = QStringLiteral("Damaged packet");
+                history->setProperty("reason", reason);
+                if (auto* field =
+                        shot.window->findChild<QQuickItem*>(QStringLiteral("returnReason"))) {
+                    field->setProperty("text", reason);
+                }
                 if (shot.mode == QLatin1String("sales-return")) {
                     shot.after(300, shot.grab);
                     return;
