@@ -35,6 +35,7 @@ std::vector<std::unique_ptr<ShotArea>> screenshotAreas() {
     areas.push_back(printerShots());
     areas.push_back(printFailureShots());
     areas.push_back(shiftShots());
+    areas.push_back(historyShots());
     return areas;
 }
 

@@ -93,8 +93,12 @@ SqlStatement searchStatement(const Query& query) {
         statement.params.push_back(containsPattern(query.receipt));
     }
     if (!query.product.trimmed().isEmpty()) {
-        statement.sql += " AND EXISTS (SELECT 1 FROM sale_journal_lines l WHERE l.sale_id = j.id "
-                         "AND l.name LIKE ? ESCAPE '\\')";
+        // The first test runs once: a name sold nowhere ends the search after one pass over the
+        // lines instead of a look-up for every sale in the journal.
+        statement.sql += " AND EXISTS (SELECT 1 FROM sale_journal_lines WHERE name LIKE ? "
+                         "ESCAPE '\\') AND EXISTS (SELECT 1 FROM sale_journal_lines l "
+                         "WHERE l.sale_id = j.id AND l.name LIKE ? ESCAPE '\\')";
+        statement.params.push_back(containsPattern(query.product));
         statement.params.push_back(containsPattern(query.product));
     }
     if (query.from.isValid()) {

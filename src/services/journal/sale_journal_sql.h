@@ -20,8 +20,10 @@ inline constexpr const char* createJournal =
     "CREATE TABLE IF NOT EXISTS sale_journal (id TEXT PRIMARY KEY, kind TEXT NOT NULL, "
     "receipt_number TEXT NOT NULL, created_at TEXT NOT NULL, cashier TEXT NOT NULL, "
     "total REAL NOT NULL, original_id TEXT, payload TEXT NOT NULL)";
+// Newest first for the list; the receipt number rides along so a search by part of it walks only
+// this index, without reading each row.
 inline constexpr const char* createJournalByTime =
-    "CREATE INDEX IF NOT EXISTS sale_journal_by_time ON sale_journal (created_at)";
+    "CREATE INDEX IF NOT EXISTS sale_journal_by_time ON sale_journal (created_at, receipt_number)";
 inline constexpr const char* createJournalLines =
     "CREATE TABLE IF NOT EXISTS sale_journal_lines (sale_id TEXT NOT NULL, line INTEGER NOT NULL, "
     "product_id TEXT NOT NULL, name TEXT NOT NULL, quantity REAL NOT NULL, "

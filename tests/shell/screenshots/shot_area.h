@@ -77,6 +77,7 @@ std::unique_ptr<ShotArea> pendingShots();
 std::unique_ptr<ShotArea> printerShots();
 std::unique_ptr<ShotArea> printFailureShots();
 std::unique_ptr<ShotArea> shiftShots();
+std::unique_ptr<ShotArea> historyShots();
 
 // Shared by the areas.
 QPoint centreOf(QQuickItem* item);

@@ -53,11 +53,15 @@ void writeDemoJournal(LocalDatabase& database) {
            {cashPayment(10000), {{"method", "card"}, {"amount", 20000}, {"reference", "9120"}}}}}},
         {"return", -4500, {{"refund_total", 4500}, {"payments", {cashPayment(4500)}}}},
     };
+    // Stamped a few microseconds apart just before now: after the shift opened (a database round
+    // trip ago) and before a close that follows at once, so every sale falls inside the shift.
+    const auto written = Clock::now();
+    const auto count = static_cast<int>(entries.size());
     std::vector<SqlStatement> inserts;
     int n = 0;
     for (const Entry& entry : entries) {
         ++n;
-        const auto at = Clock::now() + std::chrono::milliseconds(n);
+        const auto at = written - std::chrono::microseconds(count - n + 1);
         inserts.push_back({"INSERT INTO sale_journal (id, kind, receipt_number, created_at, "
                            "cashier, total, original_id, payload) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                            {"demo-" + std::to_string(n), entry.kind,
