@@ -49,8 +49,14 @@ QCoro::Task<bool> DiscountDesk::giveAsync(QString productId, Discount discount,
     QPointer<DiscountDesk> self(this);
     QPointer<ApiClient> api = m_state->api();
     setBusy(true);
-    const QString user = api ? co_await api->signedInUserName() : QString();
-    const QString role = api ? co_await api->signedInRole() : QString();
+    // Not `api ? co_await … : QString()`: GCC 12 destroys the result of a co_await inside a
+    // conditional expression twice.
+    QString user;
+    QString role;
+    if (api) {
+        user = co_await api->signedInUserName();
+        role = co_await api->signedInRole();
+    }
     if (!self) {
         co_return false;
     }
