@@ -193,8 +193,8 @@ private slots:
 
         const QRectF inside(0, 0, smallest.width(), smallest.height());
         QList<QRectF> placed;
-        for (const char* name :
-             {"totalText", "cashReceivedField", "paymentButton", "cartButton", "checkoutButton"}) {
+        for (const char* name : {"totalText", "cashReceivedField", "paymentButton",
+                                 "sellMoreButton", "cartButton", "checkoutButton"}) {
             auto* control = sell->findChild<QQuickItem*>(QString::fromLatin1(name));
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect = control->mapRectToScene(control->boundingRect());

@@ -511,6 +511,8 @@ Item {
                     objectName: "paymentButton"
                     Layout.row: 0
                     Layout.column: 3
+                    // Up to the bar's right end when the buttons after it take a row of their own.
+                    Layout.columnSpan: page.buttonsBesideTotal ? 1 : 2
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     text: "Payment"
                     iconName: "credit_card"
@@ -526,7 +528,7 @@ Item {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     spacing: 16
 
-                    // With their words where the bar has room, as icons where it has not.
+                    // With their words where the bar has room.
                     TonalButton {
                         objectName: "parkButton"
                         visible: page.barInOneRow
@@ -544,25 +546,43 @@ Item {
                         Accessible.name: "Parked carts, " + screenState.parkedCarts.count
                         onClicked: parkedDialog.open()
                     }
+                    // On a narrow bar parking, the parked carts and the Sales view share one
+                    // menu, so the cart and checkout buttons keep their words.
                     IconButton {
-                        objectName: "parkIconButton"
+                        id: moreButton
+                        objectName: "sellMoreButton"
                         visible: !page.barInOneRow
                         variant: "tonal"
-                        iconName: "pause_circle_outline"
-                        tooltip: "Park cart"
-                        enabled: screenState.canPark
-                        onClicked: parkDialog.open()
-                    }
-                    IconButton {
-                        objectName: "parkedCartsIconButton"
-                        visible: !page.barInOneRow
-                        variant: "tonal"
-                        iconName: "restore"
-                        tooltip: "Parked carts (" + screenState.parkedCarts.count + ")"
-                        onClicked: parkedDialog.open()
+                        iconName: "more_vert"
+                        tooltip: "Park, parked carts, sales"
+                        onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
+
+                        AppMenu {
+                            id: moreMenu
+                            AppMenuItem {
+                                objectName: "parkMenuItem"
+                                text: "Park cart (F4)"
+                                iconName: "pause_circle_outline"
+                                enabled: screenState.canPark
+                                onTriggered: parkDialog.open()
+                            }
+                            AppMenuItem {
+                                objectName: "parkedCartsMenuItem"
+                                text: "Parked carts (" + screenState.parkedCarts.count + ")"
+                                iconName: "restore"
+                                onTriggered: parkedDialog.open()
+                            }
+                            AppMenuItem {
+                                objectName: "salesMenuItem"
+                                text: "Sales (F7)"
+                                iconName: "history"
+                                onTriggered: page.salesRequested()
+                            }
+                        }
                     }
                     IconButton {
                         objectName: "salesButton"
+                        visible: page.barInOneRow
                         iconName: "history"
                         tooltip: "Sales: find, print again, return (F7)"
                         Accessible.name: "Sales"

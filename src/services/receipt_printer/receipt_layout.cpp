@@ -9,6 +9,18 @@ int columnsAt(int columns, int widthScale) {
 }
 
 QStringList fit(const QString& text, int width, Overflow overflow) {
+    // A leading indent (a line's discount under the line) is kept on every line of the text.
+    qsizetype indent = 0;
+    while (indent < text.size() && indent + 1 < width && text[indent] == u' ') {
+        ++indent;
+    }
+    if (indent > 0) {
+        QStringList lines = fit(text.mid(indent), width - int(indent), overflow);
+        for (QString& line : lines) {
+            line.prepend(QString(indent, u' '));
+        }
+        return lines;
+    }
     const QString simplified = text.simplified();
     if (overflow == Overflow::Cut) {
         return {simplified.left(width)};

@@ -12,8 +12,9 @@ namespace receipt::layout {
 int columnsAt(int columns, int widthScale);
 
 // The text broken into lines of at most `width` characters: at spaces where it can, inside a word
-// longer than the line otherwise; or only its first line's worth with Overflow::Cut. An empty
-// text is one empty line.
+// longer than the line otherwise; or only its first line's worth with Overflow::Cut. Runs of
+// spaces inside the text become one, but a leading indent stays on every line. An empty text is
+// one empty line.
 QStringList fit(const QString& text, int width, Overflow overflow);
 
 // A row as whole lines of exactly `width` characters: the label on the left, the amount
