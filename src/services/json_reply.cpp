@@ -60,4 +60,15 @@ long long requireWholeNumber(const Json& object, std::string_view key) {
     return static_cast<long long>(d);
 }
 
+double numberAt(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+QString textAt(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                 : QString();
+}
+
 } // namespace jsonreply

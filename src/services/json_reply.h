@@ -2,6 +2,7 @@
 
 #include "http_client.h"
 
+#include <QString>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -16,5 +17,10 @@ const Json& requireArray(const HttpResponse& response);
 const Json& requireKey(const Json& object, std::string_view key, Json::value_t type);
 // A whole number: an integer, or a real without fraction.
 long long requireWholeNumber(const Json& object, std::string_view key);
+
+// Lenient reads, for payloads this till wrote itself: 0 or an empty text where the key is missing
+// or of another JSON type.
+double numberAt(const Json& object, const char* key);
+QString textAt(const Json& object, const char* key);
 
 } // namespace jsonreply

@@ -52,14 +52,15 @@ bool Authentication::needsSignInLane(const Request& request) const {
     }
 }
 
-void Authentication::login(Exchange& exchange) const {
-    auto [name, password] = readAttempt(exchange.request.body);
+Storage::Credentials Authentication::checkPassword(Exchange& exchange, const std::string& name,
+                                                   const std::string& password, int refusal,
+                                                   const std::string& attempts) const {
     const std::string& address = exchange.request.remoteAddress;
     auto verdict = throttle_.assess(address, name, SignInThrottle::Clock::now());
     if (int wait = verdict.retryAfter) {
         exchange.response.setHeader("Retry-After", std::to_string(wait));
-        throw HttpError(429, "too many failed sign-ins; try again in " + std::to_string(wait) +
-                                 " seconds");
+        throw HttpError(429, "too many failed " + attempts + "; try again in " +
+                                 std::to_string(wait) + " seconds");
     }
     auto credentials = context_.storage.credentialsFor(name);
     bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password,
@@ -67,14 +68,20 @@ void Authentication::login(Exchange& exchange) const {
     // A disabled account is refused like a wrong password, after the same check.
     if (!credentials || !valid || credentials->user.disabled) {
         throttle_.recordFailure(address, name, SignInThrottle::Clock::now());
-        throw HttpError(401, "wrong user name or password");
+        throw HttpError(refusal, "wrong user name or password");
     }
     throttle_.recordSuccess(address, name, SignInThrottle::Clock::now());
+    return *credentials;
+}
 
+void Authentication::login(Exchange& exchange) const {
+    auto [name, password] = readAttempt(exchange.request.body);
+    const Storage::Credentials credentials =
+        checkPassword(exchange, name, password, 401, "sign-ins");
     std::int64_t now = unixNow();
-    Json payload = {{"sub", std::to_string(credentials->user.id)},
-                    {"username", credentials->user.username},
-                    {"role", credentials->user.role},
+    Json payload = {{"sub", std::to_string(credentials.user.id)},
+                    {"username", credentials.user.username},
+                    {"role", credentials.user.role},
                     {"iat", now},
                     {"exp", now + tokenLifetimeSeconds}};
     exchange.reply(200, {{"access_token", signJwt(context_.jwtKey, payload)},
@@ -84,27 +91,12 @@ void Authentication::login(Exchange& exchange) const {
 
 void Authentication::approve(Exchange& exchange) const {
     auto [name, password] = readAttempt(exchange.request.body);
-    const std::string& address = exchange.request.remoteAddress;
-    // Throttled like a sign-in: an approval is a password guess all the same.
-    auto verdict = throttle_.assess(address, name, SignInThrottle::Clock::now());
-    if (int wait = verdict.retryAfter) {
-        exchange.response.setHeader("Retry-After", std::to_string(wait));
-        throw HttpError(429, "too many failed attempts; try again in " + std::to_string(wait) +
-                                 " seconds");
-    }
-    auto credentials = context_.storage.credentialsFor(name);
-    bool valid = verifyPassword(credentials ? credentials->passwordHash : decoyHash_, password,
-                                verdict.standing);
     // 403, not 401: the till's own session is fine, only the approver's credentials are not.
-    if (!credentials || !valid || credentials->user.disabled) {
-        throttle_.recordFailure(address, name, SignInThrottle::Clock::now());
-        throw HttpError(403, "wrong user name or password");
-    }
-    throttle_.recordSuccess(address, name, SignInThrottle::Clock::now());
-    if (credentials->user.role != "administrator")
+    const Storage::Credentials credentials =
+        checkPassword(exchange, name, password, 403, "attempts");
+    if (credentials.user.role != "administrator")
         throw HttpError(403, "only an administrator can approve");
-    exchange.reply(200,
-                   {{"username", credentials->user.username}, {"role", credentials->user.role}});
+    exchange.reply(200, {{"username", credentials.user.username}, {"role", credentials.user.role}});
 }
 
 std::optional<User> Authentication::authenticate(const Request& request) const {

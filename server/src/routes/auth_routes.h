@@ -3,6 +3,7 @@
 #include "auth/sign_in_throttle.h"
 #include "routes/app_context.h"
 #include "routes/router.h"
+#include "storage/storage.h"
 
 namespace ostrel::server {
 
@@ -23,6 +24,11 @@ public:
     bool needsSignInLane(const Request& request) const;
 
 private:
+    // The account of a name and password, throttled like every password guess. A wrong or
+    // disabled one is refused with `refusal`; a throttled one with 429, naming the `attempts`.
+    Storage::Credentials checkPassword(Exchange& exchange, const std::string& name,
+                                       const std::string& password, int refusal,
+                                       const std::string& attempts) const;
     void login(Exchange& exchange) const;
     // An administrator's user name and password checked for a signed-in till (a discount beyond
     // the cashier's limit); no token is given.

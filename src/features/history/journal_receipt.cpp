@@ -1,23 +1,16 @@
 #include "journal_receipt.h"
 
+#include "services/json_reply.h"
 #include "services/local_database_sql.h"
 
 namespace journalreceipt {
 
 namespace {
 
+using jsonreply::numberAt;
+using jsonreply::textAt;
+
 using Json = nlohmann::ordered_json;
-
-double numberAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-QString textAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
-}
 
 // The refund's tenders: one method by name, several as "Split".
 QString refundTender(const Json& payload) {

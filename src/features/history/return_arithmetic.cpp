@@ -1,6 +1,7 @@
 #include "return_arithmetic.h"
 
 #include "core/number_text.h"
+#include "services/json_reply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,21 +11,13 @@ namespace salereturn {
 
 namespace {
 
+using jsonreply::numberAt;
+using jsonreply::textAt;
+
 using Json = nlohmann::ordered_json;
 
 double money(double value) {
     return numbertext::roundHalfAwayFromZero(value);
-}
-
-double numberAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-QString textAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
 }
 
 // `whole` (whole money) split in proportion to `weights`: each part rounded down, then the units

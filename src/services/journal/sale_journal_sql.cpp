@@ -1,6 +1,7 @@
 #include "sale_journal_sql.h"
 
 #include "core/number_text.h"
+#include "services/json_reply.h"
 #include "services/local_database_sql.h"
 
 #include <algorithm>
@@ -9,16 +10,8 @@ namespace salejournal {
 
 namespace {
 
-double numberAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-QString textAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
-}
+using jsonreply::numberAt;
+using jsonreply::textAt;
 
 // The payload's items as journal lines; `amountKey` is the line's discount or refund.
 std::vector<Line> linesOf(const Json& payload, const char* amountKey,
