@@ -129,9 +129,12 @@ LocalDatabase::pendingOperations(const QString& serverAddress) {
 
 QCoro::Task<void> LocalDatabase::setServerAddress(const QString& address) {
     // Operations queued before the till kept a record of their server were made for this one.
-    std::vector<SqlStatement> statements{
-        localsql::fileUnfiledOperations(address),
-        localsql::setSetting(QString::fromLatin1(localsql::outboxServerKey), address)};
+    // Another server's catalogue goes before the new address is recorded.
+    std::vector<SqlStatement> statements =
+        localsql::forgetOtherServersCatalogue(address, syncCursorKey);
+    statements.push_back(localsql::fileUnfiledOperations(address));
+    statements.push_back(
+        localsql::setSetting(QString::fromLatin1(localsql::outboxServerKey), address));
     auto job = [statements = std::move(statements)](SqliteConnection& db) {
         db.executeInTransaction(statements);
     };

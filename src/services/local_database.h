@@ -81,7 +81,9 @@ public:
     // till's record of servers): an operation is sent only where it was made.
     QCoro::Task<std::vector<Json>> pendingOperations(const QString& serverAddress = {});
     // The server the till sends to from now on: every operation queued after this is filed under
-    // it. The first call also files the operations queued before the till recorded a server.
+    // it. The first call also files the operations queued before the till recorded a server. A
+    // server other than the recorded one drops the stored products and the pull's cursor: the
+    // next pull fetches its whole catalogue.
     QCoro::Task<void> setServerAddress(const QString& address);
     // The operations waiting for servers other than `address`, counted per server.
     QCoro::Task<std::vector<ServerBacklog>> backlogsElsewhere(const QString& address);

@@ -213,6 +213,16 @@ SqlStatement fileUnfiledOperations(const QString& address) {
             {text(address)}};
 }
 
+std::vector<SqlStatement> forgetOtherServersCatalogue(const QString& address,
+                                                      const char* cursorKey) {
+    const std::string otherServerOnRecord =
+        "EXISTS (SELECT 1 FROM settings WHERE key = ? AND value <> ?)";
+    return {{"DELETE FROM products WHERE " + otherServerOnRecord,
+             {std::string(outboxServerKey), text(address)}},
+            {"DELETE FROM settings WHERE key = ? AND " + otherServerOnRecord,
+             {std::string(cursorKey), std::string(outboxServerKey), text(address)}}};
+}
+
 SqlStatement pendingOperations(std::size_t limit, const QString& serverAddress) {
     if (serverAddress.isEmpty()) {
         return {"SELECT * FROM outbox ORDER BY attempts > 0, client_timestamp LIMIT ?",

@@ -80,6 +80,11 @@ SqlStatement fileOperationServer(const QString& operationId);
 // Files every operation not yet filed under `address`: those queued before the till recorded
 // its server were made for the one it used then.
 SqlStatement fileUnfiledOperations(const QString& address);
+// The products and the pull's cursor (the setting `cursorKey`) are another server's once the till
+// recorded a server other than `address`: both go, so the next pull fetches the new server's
+// catalogue from the start.
+std::vector<SqlStatement> forgetOtherServersCatalogue(const QString& address,
+                                                      const char* cursorKey);
 // Not yet refused first, then refused; oldest first within each. With an address, only the
 // operations filed under it (and any never filed).
 SqlStatement pendingOperations(std::size_t limit, const QString& serverAddress = {});

@@ -56,12 +56,17 @@ AppDialog {
             dense: true
             text: row.reference
             onTextEdited: row.referenceEdited(text)
+            onAccepted: row.payment.complete()
         }
         TextButton {
             objectName: row.method + "RestButton"
             text: "Rest"
             Accessible.name: "Pay the rest by " + row.label
-            onClicked: row.payment.payRestWith(row.method)
+            // Back in the amount, so Enter completes the sale straight after.
+            onClicked: {
+                row.payment.payRestWith(row.method)
+                amountField.forceActiveFocus()
+            }
         }
     }
 

@@ -89,19 +89,28 @@ private slots:
         // Only the primary keys' own indexes besides the three tables, then the till's drawer
         // journal, the index of the lists' order, the server each operation was made for, the
         // parked carts, the sales journal and the shifts.
-        QCOMPARE(found,
-                 QStringList({"table products", "index sqlite_autoindex_products_1", "table outbox",
-                              "index sqlite_autoindex_outbox_1", "table settings",
-                              "index sqlite_autoindex_settings_1", "table drawer_journal",
-                              "index products_active_by_name", "table outbox_server",
-                              "index sqlite_autoindex_outbox_server_1", "table parked_carts",
-                              "index sqlite_autoindex_parked_carts_1", "table sale_journal",
-                              "index sqlite_autoindex_sale_journal_1", "index sale_journal_by_time",
-                              "table sale_journal_lines",
-                              "index sqlite_autoindex_sale_journal_lines_1", "table shifts",
-                              "index sqlite_autoindex_shifts_1", "index shifts_one_open",
-                              "table shift_cash_movements",
-                              "index sqlite_autoindex_shift_cash_movements_1"}));
+        QCOMPARE(found, QStringList({"table products",
+                                     "index sqlite_autoindex_products_1",
+                                     "table outbox",
+                                     "index sqlite_autoindex_outbox_1",
+                                     "table settings",
+                                     "index sqlite_autoindex_settings_1",
+                                     "table drawer_journal",
+                                     "index products_active_by_name",
+                                     "table outbox_server",
+                                     "index sqlite_autoindex_outbox_server_1",
+                                     "table parked_carts",
+                                     "index sqlite_autoindex_parked_carts_1",
+                                     "table sale_journal",
+                                     "index sqlite_autoindex_sale_journal_1",
+                                     "index sale_journal_by_time",
+                                     "table sale_journal_lines",
+                                     "index sqlite_autoindex_sale_journal_lines_1",
+                                     "table shifts",
+                                     "index sqlite_autoindex_shifts_1",
+                                     "index shifts_one_open",
+                                     "table shift_cash_movements",
+                                     "index sqlite_autoindex_shift_cash_movements_1"}));
         QStringList columns;
         for (const auto& c : rawQuery(*m_db, "PRAGMA table_info(outbox)")) {
             columns << QString::fromStdString(c["name"].get<std::string>());
@@ -435,6 +444,27 @@ private slots:
         QCOMPARE(runTask(m_db->backlogsElsewhere(second)).front().count, 1);
         QCOMPARE(rawQuery(*m_db, "SELECT COUNT(*) AS n FROM outbox_server").front()["n"], 2);
         QVERIFY(runTask(m_db->backlogsElsewhere(first)).size() == 1); // the second's one
+    }
+
+    // The stored catalogue mirrors one server: moving to another drops its products and the
+    // pull's cursor (so the next pull starts over), recording the same server again keeps both,
+    // and the operations waiting stay.
+    void anotherServerStartsTheCatalogueOver() {
+        const QString first = QStringLiteral("https://first.example");
+        runTask(m_db->setServerAddress(first));
+        runTask(m_db->upsertProduct(product("p1", "Apple Juice", "AJ-001", "5000112")));
+        runTask(m_db->setSetting("sync_cursor", "63"));
+        runTask(m_db->queueOperation(QStringLiteral("op"), QStringLiteral("sale.create"),
+                                     Json{{"id", "x"}}));
+
+        runTask(m_db->setServerAddress(first));
+        QCOMPARE(runTask(m_db->products()).size(), 1u);
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::optional<QString>("63"));
+
+        runTask(m_db->setServerAddress(QStringLiteral("https://second.example")));
+        QVERIFY(runTask(m_db->products()).empty());
+        QCOMPARE(runTask(m_db->setting("sync_cursor")), std::nullopt);
+        QCOMPARE(runTask(m_db->pendingOperations(first)).size(), 1u);
     }
 
     void pendingOperationsPutRefusedLast() {
