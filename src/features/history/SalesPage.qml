@@ -81,13 +81,6 @@ FullScreenDialog {
                 }
             }
 
-            AppText {
-                Layout.fillWidth: true
-                visible: historyState.sales.count === 0 && !historyState.loading
-                text: "No sales match."
-                color: page._t.onSurfaceVariant
-            }
-
             ListView {
                 id: list
                 objectName: "salesList"
@@ -100,6 +93,15 @@ FullScreenDialog {
                 model: historyState.sales
                 Accessible.role: Accessible.List
                 Accessible.name: "Sales"
+
+                // Inside the list rather than above it: a layout item that comes and goes with
+                // every search kept its share of the column's height and pushed the list down.
+                AppText {
+                    width: list.width
+                    visible: historyState.sales.count === 0 && !historyState.loading
+                    text: "No sales match."
+                    color: page._t.onSurfaceVariant
+                }
 
                 delegate: AppCard {
                     id: row

@@ -1,6 +1,6 @@
 // The Sales view of the demo shop, signed in as the cashier after two sales at the counter: the
-// list with the newest sale opened and its receipt, a return being chosen (one unit back, a reason,
-// the refund's tenders), and the return once saved, opened with its own receipt.
+// list alone, the list with the newest sale opened and its receipt, a return being chosen (one unit
+// back, a reason, the refund's tenders), and the return once saved, opened with its own receipt.
 #include "features/history/history_page_state.h"
 #include "features/pos/pos_page_state.h"
 #include "shell/home_shell_state.h"
@@ -14,7 +14,7 @@ namespace {
 class HistoryShots final : public ShotArea {
 public:
     QStringList modes() const override {
-        return {"sales-history", "sales-return", "sales-returned"};
+        return {"sales-list", "sales-history", "sales-return", "sales-returned"};
     }
     QString demoUser(const QString&) const override { return QStringLiteral("cashier"); }
     QSize windowSize(const QString&) const override { return {1280, 900}; }
@@ -45,6 +45,10 @@ private:
                 shot.window->findChild<HistoryPageState*>(QStringLiteral("historyPageState"));
             if (!history || history->sales()->count() < 2) {
                 qFatal("The Sales view did not list the sales");
+            }
+            if (shot.mode == QLatin1String("sales-list")) {
+                shot.after(300, shot.grab);
+                return;
             }
             // The first sale: the one with several lines.
             const QString saleId = history->sales()->rows<SaleHistoryRow>().at(1).saleId;
