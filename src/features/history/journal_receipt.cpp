@@ -50,20 +50,31 @@ receipts::SaleReceipt receiptOf(const salejournal::Entry& entry) {
                                      line.unitPrice, -line.discount});
         } else {
             receipt.lines.push_back({line.name, line.quantity, line.unitPrice,
-                                     line.quantity * line.unitPrice - line.discount});
+                                     line.quantity * line.unitPrice, line.discount});
         }
     }
     if (isReturn) {
         receipt.paymentMethod = QStringLiteral("Refund: ") + refundTender(entry.payload);
         return receipt;
     }
+    // As the counter printed it: the sale's discount, and the tenders where there were several
+    // or one with a reference.
+    receipt.saleDiscount = numberAt(entry.payload, "discount");
     receipt.paymentMethod = tenderName(textAt(entry.payload, "payment_method"));
+    const auto payments = entry.payload.find("payments");
+    const bool listed = payments != entry.payload.end() && payments->is_array();
+    if (listed && (payments->size() > 1 ||
+                   (payments->size() == 1 && !textAt(payments->front(), "reference").isEmpty()))) {
+        for (const Json& payment : *payments) {
+            receipt.payments.push_back({tenderName(textAt(payment, "method")),
+                                        numberAt(payment, "amount"), textAt(payment, "reference")});
+        }
+    }
     // Cash and change only where the sale recorded the cash handed over.
     const double received = numberAt(entry.payload, "cash_received");
     if (received > 0) {
         double cashTender = entry.total;
-        const auto payments = entry.payload.find("payments");
-        if (payments != entry.payload.end() && payments->is_array()) {
+        if (listed) {
             cashTender = 0;
             for (const Json& payment : *payments) {
                 if (textAt(payment, "method") == QLatin1String("cash")) {
