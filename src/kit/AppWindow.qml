@@ -21,10 +21,16 @@ ApplicationWindow {
     // It empties by itself when that item goes away.
     property Item snackBarAbove: null
 
+    // A line along the window's bottom edge, the message drawn above it: a host covering the
+    // window would be the topmost item under every wheel turn, and with a full-screen dialog open
+    // the overlay drops wheel events whose topmost item lies outside the dialog.
     SnackBarHost {
         keepClearOf: window.snackBarAbove
         parent: Overlay.overlay
         z: 1000
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 0
     }
 }

@@ -415,9 +415,40 @@ private slots:
         auto* bar = w.find<QQuickItem>(QStringLiteral("snackBar"));
         QVERIFY(bar);
         QTRY_VERIFY(bar->isVisible() && bar->opacity() == 1.0);
-        QVERIFY(bar->y() + bar->height() <= 400);
+        QVERIFY(bar->mapToScene({0, bar->height()}).y() <= 400);
+        QVERIFY(bar->mapToScene({0, 0}).y() >= 200);
         SnackBar::instance()->dismiss();
         QTRY_VERIFY(!bar->isVisible());
+    }
+
+    // The mouse wheel scrolls a list inside a full-screen dialog. The overlay drops a wheel turn
+    // whose topmost item lies outside the open dialog, and the snack-bar host once covered the
+    // whole window above it.
+    void wheelScrollsInsideAFullScreenDialog() {
+        QmlWindow w(QStringLiteral(R"(
+            Item {
+                FullScreenDialog {
+                    title: "Long list"
+                    Component.onCompleted: open()
+                    ListView {
+                        objectName: "longList"
+                        anchors.fill: parent
+                        model: 200
+                        delegate: AppText { required property int index; text: "Row " + index }
+                    }
+                }
+            })"),
+                    QSize(600, 400));
+        auto* list = w.find<QQuickItem>(QStringLiteral("longList"));
+        QVERIFY(list);
+        QTRY_VERIFY(shown(list) && list->height() > 100);
+        const QPointF at = list->mapToScene({list->width() / 2, list->height() / 2});
+        for (int turn = 0; turn < 6; ++turn) {
+            QWheelEvent wheel(at, w.window()->mapToGlobal(at.toPoint()), {}, {0, -120},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w.window(), &wheel);
+        }
+        QTRY_VERIFY(list->property("contentY").toDouble() > 0);
     }
 
     // A message with an action shows its button; a click hides the message and runs the action
