@@ -48,6 +48,14 @@ function(ostrel_add_layer target)
     # declares its locals in an order that changes from run to run, so no two clones would share
     # its objects in ccache. The byte code still spares the engine compiling QML at start.
     set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    # Each QML file's byte code comes as a generated source of its own: little to compile, but
+    # each parses Qt's QML headers again. Compiled in batches (a unity build), a layer's QML
+    # costs a few compilations instead of one a file. The layer's own sources stay apart, where
+    # two files' private helpers may share a name.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
+    set(_own_sources ${ARG_SOURCES})
+    list(FILTER _own_sources INCLUDE REGEX "\\.cpp$")
+    set_source_files_properties(${_own_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   else()
     target_sources(${target} PRIVATE ${ARG_SOURCES})
   endif()

@@ -20,6 +20,7 @@
 #include "shell/welcome_tour_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -389,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibilityWalk)
+OSTREL_TEST_MAIN(TestAccessibilityWalk)
 #include "tst_accessibility_walk.moc"

@@ -6,6 +6,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QProcess>
 #include <QQuickStyle>
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAtspiSignIn)
+OSTREL_TEST_MAIN(TestAtspiSignIn)
 #include "tst_atspi_sign_in.moc"

@@ -1,5 +1,6 @@
 // The server named on the command line or in the environment: the option wins.
 #include "app/command_line.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -32,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+OSTREL_TEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_command_line.moc"

@@ -10,6 +10,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QDir>
 #include <QQuickStyle>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConnectStep)
+OSTREL_TEST_MAIN(TestConnectStep)
 #include "tst_connect_step.moc"

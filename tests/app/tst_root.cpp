@@ -8,6 +8,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -217,5 +218,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestRoot)
+OSTREL_TEST_MAIN(TestRoot)
 #include "tst_root.moc"

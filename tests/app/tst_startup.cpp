@@ -1,6 +1,7 @@
 // Start-up steps: a step that fails is reported on the error output and ends the start; it never
 // leaves the program waiting (main() stops with a non-zero status then).
 #include "app/startup_step.h"
+#include "test_program.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -43,5 +44,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
+OSTREL_TEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,4 +1,5 @@
 #include "core/number_text.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <limits>
@@ -104,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestNumberText)
+OSTREL_TEST_APPLESS_MAIN(TestNumberText)
 #include "tst_number_text.moc"

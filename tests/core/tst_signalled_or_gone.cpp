@@ -2,6 +2,7 @@
 // object, and an object destroyed before signalling ends the wait with nothing.
 #include "core/signalled_or_gone.h"
 #include "run_task.h"
+#include "test_program.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -32,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignalledOrGone)
+OSTREL_TEST_MAIN(TestSignalledOrGone)
 #include "tst_signalled_or_gone.moc"

@@ -5,6 +5,7 @@
 #include "features/pos/pos_page_state.h"
 #include "run_task.h"
 #include "services/local_database.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFollowLocalChanges)
+OSTREL_TEST_MAIN(TestFollowLocalChanges)
 #include "tst_follow_local_changes.moc"

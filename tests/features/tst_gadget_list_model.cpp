@@ -1,6 +1,7 @@
 // The list model over gadget rows under QAbstractItemModelTester: a role per gadget property, and
 // reloads that change rows in place, add rows at the end or drop rows from the end.
 #include "features/gadget_list_model.h"
+#include "test_program.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGadgetListModel)
+OSTREL_TEST_GUILESS_MAIN(TestGadgetListModel)
 #include "tst_gadget_list_model.moc"

@@ -1,6 +1,7 @@
 // The product lists' model under QAbstractItemModelTester: roles, and reloads that update rows in
 // place (a sale or an adjustment) against reloads that change which products are listed.
 #include "features/product_list_model.h"
+#include "test_program.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductListModel)
+OSTREL_TEST_GUILESS_MAIN(TestProductListModel)
 #include "tst_product_list_model.moc"

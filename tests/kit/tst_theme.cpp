@@ -2,6 +2,7 @@
 
 #include "kit/app_theme.h"
 #include "kit/color_scheme.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <cmath>
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTheme)
+OSTREL_TEST_MAIN(TestTheme)
 #include "tst_theme.moc"

@@ -4,6 +4,7 @@
 
 #include "kit/app_theme.h"
 #include "kit/snack_bar.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QtTest>
@@ -481,5 +482,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiKit)
+OSTREL_TEST_MAIN(TestUiKit)
 #include "tst_ui_kit.moc"

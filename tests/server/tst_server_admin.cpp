@@ -5,6 +5,7 @@
 #include "server_command.h"
 #include "stand_in_server.h"
 #include "test_paths.h"
+#include "test_program.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -388,5 +389,5 @@ private:
     std::string annaToken;
 };
 
-QTEST_GUILESS_MAIN(ServerAdminTest)
+OSTREL_TEST_GUILESS_MAIN(ServerAdminTest)
 #include "tst_server_admin.moc"

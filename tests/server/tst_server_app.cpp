@@ -6,6 +6,7 @@
 #include "common/json_input.h"
 #include "config/options.h"
 #include "http/request_reader.h"
+#include "test_program.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerAppTest)
+OSTREL_TEST_GUILESS_MAIN(ServerAppTest)
 #include "tst_server_app.moc"

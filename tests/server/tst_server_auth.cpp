@@ -2,6 +2,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -329,5 +330,5 @@ private:
     StandInServer server;
 };
 
-QTEST_GUILESS_MAIN(ServerAuthTest)
+OSTREL_TEST_GUILESS_MAIN(ServerAuthTest)
 #include "tst_server_auth.moc"

@@ -3,6 +3,7 @@
 #include "https_api.h"
 #include "server_command.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -192,5 +193,5 @@ private:
     std::string firstProductId;
 };
 
-QTEST_GUILESS_MAIN(ServerBackupTest)
+OSTREL_TEST_GUILESS_MAIN(ServerBackupTest)
 #include "tst_server_backup.moc"

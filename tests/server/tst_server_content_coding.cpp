@@ -5,6 +5,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <zlib.h>
@@ -150,5 +151,5 @@ private:
     std::string token;
 };
 
-QTEST_GUILESS_MAIN(ServerContentCodingTest)
+OSTREL_TEST_GUILESS_MAIN(ServerContentCodingTest)
 #include "tst_server_content_coding.moc"

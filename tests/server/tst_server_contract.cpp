@@ -4,6 +4,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -706,5 +707,5 @@ private:
     QMap<QString, Json> samples;
 };
 
-QTEST_GUILESS_MAIN(ServerContractTest)
+OSTREL_TEST_GUILESS_MAIN(ServerContractTest)
 #include "tst_server_contract.moc"

@@ -10,6 +10,7 @@
 #include "http/response_writer.h"
 #include "http/target_decoding.h"
 #include "http/utf8.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <arpa/inet.h>
@@ -427,5 +428,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerHttpInputTest)
+OSTREL_TEST_GUILESS_MAIN(ServerHttpInputTest)
 #include "tst_server_http_input.moc"

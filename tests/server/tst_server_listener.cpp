@@ -1,6 +1,7 @@
 // The HTTPS listener's own resources, without serving: a listener that cannot be set up gives
 // back every descriptor it opened.
 
+#include "test_program.h"
 #include "transport/http_server.h"
 
 #include <QtTest>
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerListenerTest)
+OSTREL_TEST_GUILESS_MAIN(ServerListenerTest)
 #include "tst_server_listener.moc"

@@ -3,6 +3,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -164,5 +165,5 @@ private:
     StandInServer server;
 };
 
-QTEST_GUILESS_MAIN(ServerLoadTest)
+OSTREL_TEST_GUILESS_MAIN(ServerLoadTest)
 #include "tst_server_load.moc"

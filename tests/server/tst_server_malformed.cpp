@@ -3,6 +3,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -281,5 +282,5 @@ private:
     std::string token;
 };
 
-QTEST_GUILESS_MAIN(ServerMalformedTest)
+OSTREL_TEST_GUILESS_MAIN(ServerMalformedTest)
 #include "tst_server_malformed.moc"

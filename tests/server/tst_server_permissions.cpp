@@ -3,6 +3,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -133,5 +134,5 @@ private:
     int counter = 0;
 };
 
-QTEST_GUILESS_MAIN(ServerPermissionsTest)
+OSTREL_TEST_GUILESS_MAIN(ServerPermissionsTest)
 #include "tst_server_permissions.moc"

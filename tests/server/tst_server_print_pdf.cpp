@@ -3,6 +3,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -81,5 +82,5 @@ private:
     QString pdftotext;
 };
 
-QTEST_GUILESS_MAIN(ServerPrintPdfTest)
+OSTREL_TEST_GUILESS_MAIN(ServerPrintPdfTest)
 #include "tst_server_print_pdf.moc"

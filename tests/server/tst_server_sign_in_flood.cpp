@@ -7,6 +7,7 @@
 #include "https_api.h"
 #include "sign_in_flood.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -167,5 +168,5 @@ private:
     StandInServer server;
 };
 
-QTEST_GUILESS_MAIN(ServerSignInFloodTest)
+OSTREL_TEST_GUILESS_MAIN(ServerSignInFloodTest)
 #include "tst_server_sign_in_flood.moc"

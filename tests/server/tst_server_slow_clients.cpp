@@ -7,6 +7,7 @@
 #include "https_api.h"
 #include "raw_tls.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -190,5 +191,5 @@ private:
     std::string token;
 };
 
-QTEST_GUILESS_MAIN(ServerSlowClientsTest)
+OSTREL_TEST_GUILESS_MAIN(ServerSlowClientsTest)
 #include "tst_server_slow_clients.moc"

@@ -3,6 +3,7 @@
 
 #include "https_api.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <thread>
@@ -386,5 +387,5 @@ private:
     int counter = 0;
 };
 
-QTEST_GUILESS_MAIN(ServerSyncTest)
+OSTREL_TEST_GUILESS_MAIN(ServerSyncTest)
 #include "tst_server_sync.moc"

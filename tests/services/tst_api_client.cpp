@@ -5,6 +5,7 @@
 #include "services/api_client.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -380,5 +381,5 @@ void TestApiClient::isAuthenticated() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestApiClient)
+OSTREL_TEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

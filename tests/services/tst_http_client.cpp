@@ -3,6 +3,7 @@
 #include "capture_server.h"
 #include "run_task.h"
 #include "services/http_client.h"
+#include "test_program.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -230,5 +231,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+OSTREL_TEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

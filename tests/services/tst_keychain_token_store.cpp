@@ -1,6 +1,7 @@
 // The real token store over the session's secret service.
 #include "run_task.h"
 #include "services/platform/keychain_token_store.h"
+#include "test_program.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychainTokenStore)
+OSTREL_TEST_GUILESS_MAIN(TestKeychainTokenStore)
 #include "tst_keychain_token_store.moc"

@@ -12,6 +12,7 @@
 #include "shell/pending_operations_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialogsClose)
+OSTREL_TEST_MAIN(TestDialogsClose)
 #include "tst_dialogs_close.moc"

@@ -10,6 +10,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -195,13 +196,13 @@ private slots:
         for (const ShellMenuEntry& entry : shell.menuEntries()) {
             entries << entry.value + QLatin1Char('|') + entry.label;
         }
-        QCOMPARE(entries, (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
-                                       "shift|Shift and cash-up", "sales|Sales",
-                                       "shortcuts|Keyboard shortcuts", "tour|Take app tour",
-                                       "privacy|Privacy policy",
-                                       "delete_account|Delete account and data",
-                                       "print_last_receipt|Print last receipt",
-                                       "open_drawer|Open drawer", "logout|Sign out"}));
+        QCOMPARE(entries,
+                 (QStringList{"pending|Waiting to sync", "printer|Printer and receipt",
+                              "shift|Shift and cash-up", "sales|Sales",
+                              "shortcuts|Keyboard shortcuts", "tour|Take app tour",
+                              "privacy|Privacy policy", "delete_account|Delete account and data",
+                              "print_last_receipt|Print last receipt", "open_drawer|Open drawer",
+                              "logout|Sign out"}));
 
         // The shortcuts dialog lists the counter's keys and the areas' by their labels.
         QStringList shortcuts;
@@ -383,5 +384,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeShellState)
+OSTREL_TEST_MAIN(TestHomeShellState)
 #include "tst_home_shell_state.moc"

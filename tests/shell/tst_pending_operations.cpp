@@ -12,6 +12,7 @@
 #include "shell/pending_operation_lines.h"
 #include "shell/pending_operations_state.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QAbstractItemModelTester>
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPendingOperations)
+OSTREL_TEST_MAIN(TestPendingOperations)
 #include "tst_pending_operations.moc"

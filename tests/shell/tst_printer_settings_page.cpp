@@ -7,6 +7,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QQuickItem>
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinterSettingsPage)
+OSTREL_TEST_MAIN(TestPrinterSettingsPage)
 #include "tst_printer_settings_page.moc"

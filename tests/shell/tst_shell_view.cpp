@@ -12,6 +12,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QQmlApplicationEngine>
@@ -318,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellView)
+OSTREL_TEST_MAIN(TestShellView)
 #include "tst_shell_view.moc"

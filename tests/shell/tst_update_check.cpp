@@ -4,6 +4,7 @@
 #include "services/fire_and_forget.h"
 #include "shell/home_shell_state.h"
 #include "test_env.h"
+#include "test_program.h"
 #include "update_test_support.h"
 
 #include <QtTest>
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateCheck)
+OSTREL_TEST_MAIN(TestUpdateCheck)
 #include "tst_update_check.moc"

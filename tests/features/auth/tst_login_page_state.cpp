@@ -7,6 +7,7 @@
 #include "services/api_client.h"
 #include "services/platform/preferences.h"
 #include "stand_in_server.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QJsonDocument>
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginPageState)
+OSTREL_TEST_MAIN(TestLoginPageState)
 #include "tst_login_page_state.moc"

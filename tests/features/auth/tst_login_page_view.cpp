@@ -5,6 +5,7 @@
 #include "features/auth/login_page_state.h"
 #include "services/api_client.h"
 #include "services/platform/preferences.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QTemporaryDir>
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginPageView)
+OSTREL_TEST_MAIN(TestLoginPageView)
 #include "tst_login_page_view.moc"

@@ -5,6 +5,7 @@
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_page_state.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -357,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDashboardPageState)
+OSTREL_TEST_GUILESS_MAIN(TestDashboardPageState)
 #include "tst_dashboard_page_state.moc"

@@ -1,6 +1,7 @@
 // Which sales count as today's and how a receipt's time reads, on a machine at UTC and on one at
 // UTC+3: CTest runs this program once with TZ=UTC and once with TZ=Africa/Kampala.
 #include "features/dashboard/dashboard_figures.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -120,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDashboardToday)
+OSTREL_TEST_GUILESS_MAIN(TestDashboardToday)
 #include "tst_dashboard_today.moc"

@@ -4,6 +4,7 @@
 #include "features/dashboard/dashboard_page_state.h"
 #include "shell/home_shell_state.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 using Json = nlohmann::ordered_json;
@@ -161,5 +162,5 @@ private:
     std::unique_ptr<ShellWindow> w;
 };
 
-QTEST_MAIN(TestDashboardView)
+OSTREL_TEST_MAIN(TestDashboardView)
 #include "tst_dashboard_view.moc"

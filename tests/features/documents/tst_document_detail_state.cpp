@@ -6,6 +6,7 @@
 #include "features/documents/document_json.h"
 #include "kit/snack_bar.h"
 #include "run_task.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -308,5 +309,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumentDetailState)
+OSTREL_TEST_GUILESS_MAIN(TestDocumentDetailState)
 #include "tst_document_detail_state.moc"

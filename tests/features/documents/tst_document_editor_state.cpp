@@ -4,6 +4,7 @@
 #include "features/documents/document_editor_state.h"
 #include "kit/snack_bar.h"
 #include "run_task.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -323,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumentEditorState)
+OSTREL_TEST_GUILESS_MAIN(TestDocumentEditorState)
 #include "tst_document_editor_state.moc"

@@ -6,6 +6,7 @@
 #include "kit/snack_bar.h"
 #include "run_task.h"
 #include "services/local_database.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -293,5 +294,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumentsPageState)
+OSTREL_TEST_GUILESS_MAIN(TestDocumentsPageState)
 #include "tst_documents_page_state.moc"

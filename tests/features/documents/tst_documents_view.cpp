@@ -5,6 +5,7 @@
 #include "features/documents/documents_page_state.h"
 #include "run_task.h"
 #include "services/local_database.h"
+#include "test_program.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentsView)
+OSTREL_TEST_MAIN(TestDocumentsView)
 #include "tst_documents_view.moc"

@@ -3,6 +3,7 @@
 // journal holding the return), and then offers only what is left.
 #include "../pos/pos_fixture.h"
 #include "features/history/history_page_state.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryPageState)
+OSTREL_TEST_MAIN(TestHistoryPageState)
 #include "tst_history_page_state.moc"

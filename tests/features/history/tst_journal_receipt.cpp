@@ -1,6 +1,7 @@
 // A sale printed again from the journal: the same lines, discounts and tenders the counter
 // printed, drawn through the same receipt content.
 #include "features/history/journal_receipt.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournalReceipt)
+OSTREL_TEST_MAIN(TestJournalReceipt)
 #include "tst_journal_receipt.moc"

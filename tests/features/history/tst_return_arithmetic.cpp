@@ -1,6 +1,7 @@
 // The money of a return: quantities left to take back, each line's refund and the refund's
 // tenders, always adding up to the whole money.
 #include "features/history/return_arithmetic.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReturnArithmetic)
+OSTREL_TEST_GUILESS_MAIN(TestReturnArithmetic)
 #include "tst_return_arithmetic.moc"

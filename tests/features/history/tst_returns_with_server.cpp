@@ -5,6 +5,7 @@
 #include "features/pos/pos_page_state.h"
 #include "json_qtest.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QUrlQuery>
 
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReturnsWithServer)
+OSTREL_TEST_GUILESS_MAIN(TestReturnsWithServer)
 #include "tst_returns_with_server.moc"

@@ -3,6 +3,7 @@
 #include "../pos/pos_fixture.h"
 #include "services/journal/sale_journal.h"
 #include "services/local_database_sql.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleJournal)
+OSTREL_TEST_GUILESS_MAIN(TestSaleJournal)
 #include "tst_sale_journal.moc"

@@ -7,6 +7,7 @@
 #include "features/inventory/stock_state.h"
 #include "inventory_fixture.h"
 #include "json_qtest.h"
+#include "test_program.h"
 
 #include <QColor>
 #include <QSignalSpy>
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInventoryState)
+OSTREL_TEST_GUILESS_MAIN(TestInventoryState)
 #include "tst_inventory_state.moc"

@@ -2,6 +2,7 @@
 // two dialogs driven as a user would (focus, tap outside, scrolling in a low window).
 #include "inventory_fixture.h"
 #include "kit/snack_bar.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QQuickItem>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInventoryView)
+OSTREL_TEST_MAIN(TestInventoryView)
 #include "tst_inventory_view.moc"

@@ -6,6 +6,7 @@
 #include "json_qtest.h"
 #include "kit/snack_bar.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInventoryWithServer)
+OSTREL_TEST_GUILESS_MAIN(TestInventoryWithServer)
 #include "tst_inventory_with_server.moc"

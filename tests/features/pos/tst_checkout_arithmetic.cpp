@@ -2,6 +2,7 @@
 // discounts take off (amounts, percentages, the money rule at .5, limits, the total's floor).
 #include "features/pos/sale_figures.h"
 #include "features/pos/tenders.h"
+#include "test_program.h"
 
 #include <QTest>
 
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckoutArithmetic)
+OSTREL_TEST_GUILESS_MAIN(TestCheckoutArithmetic)
 #include "tst_checkout_arithmetic.moc"

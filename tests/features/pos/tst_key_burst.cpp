@@ -1,6 +1,7 @@
 // Telling a scanner's burst from typing, by the keys' time stamps alone: the gap and length
 // limits on both sides, and what happens to the held keys.
 #include "features/pos/key_burst.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -77,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyBurst)
+OSTREL_TEST_GUILESS_MAIN(TestKeyBurst)
 #include "tst_key_burst.moc"

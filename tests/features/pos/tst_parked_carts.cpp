@@ -12,6 +12,7 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QSignalSpy>
@@ -358,5 +359,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParkedCarts)
+OSTREL_TEST_MAIN(TestParkedCarts)
 #include "tst_parked_carts.moc"

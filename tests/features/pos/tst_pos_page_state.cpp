@@ -4,6 +4,7 @@
 #include "json_qtest.h"
 #include "kit/snack_bar.h"
 #include "pos_fixture.h"
+#include "test_program.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
@@ -536,5 +537,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosPageState)
+OSTREL_TEST_GUILESS_MAIN(TestPosPageState)
 #include "tst_pos_page_state.moc"

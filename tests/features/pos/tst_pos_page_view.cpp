@@ -4,6 +4,7 @@
 #include "json_qtest.h"
 #include "kit/snack_bar.h"
 #include "pos_fixture.h"
+#include "test_program.h"
 #include "ui_test_support.h"
 
 #include <QtTest>
@@ -440,5 +441,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosPageView)
+OSTREL_TEST_MAIN(TestPosPageView)
 #include "tst_pos_page_view.moc"

@@ -6,6 +6,7 @@
 #include "features/pos/sale_payload.h"
 #include "json_qtest.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QSet>
 #include <QUrlQuery>
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosPayments)
+OSTREL_TEST_GUILESS_MAIN(TestPosPayments)
 #include "tst_pos_payments.moc"

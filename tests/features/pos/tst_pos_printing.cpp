@@ -4,6 +4,7 @@
 // a no-sale drawer opening (journalled) from the menu.
 #include "json_qtest.h"
 #include "kit/snack_bar.h"
+#include "test_program.h"
 #include "till_fixture.h"
 
 #include <QRegularExpression>
@@ -199,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosPrinting)
+OSTREL_TEST_GUILESS_MAIN(TestPosPrinting)
 #include "tst_pos_printing.moc"

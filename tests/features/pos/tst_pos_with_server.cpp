@@ -4,6 +4,7 @@
 #include "features/pos/pos_page_state.h"
 #include "json_qtest.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QSet>
 #include <QUrlQuery>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosWithServer)
+OSTREL_TEST_GUILESS_MAIN(TestPosWithServer)
 #include "tst_pos_with_server.moc"

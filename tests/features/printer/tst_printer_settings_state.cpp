@@ -6,6 +6,7 @@
 #include "fake_receipt_printer.h"
 #include "features/printer/printer_settings_state.h"
 #include "services/platform/preferences.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinterSettingsState)
+OSTREL_TEST_MAIN(TestPrinterSettingsState)
 #include "tst_printer_settings_state.moc"

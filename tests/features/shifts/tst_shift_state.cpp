@@ -5,6 +5,7 @@
 #include "json_qtest.h"
 #include "kit/snack_bar.h"
 #include "shift_fixture.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShiftState)
+OSTREL_TEST_MAIN(TestShiftState)
 #include "tst_shift_state.moc"

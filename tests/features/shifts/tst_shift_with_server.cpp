@@ -4,6 +4,7 @@
 #include "json_qtest.h"
 #include "shift_fixture.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QUrlQuery>
 
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShiftWithServer)
+OSTREL_TEST_MAIN(TestShiftWithServer)
 #include "tst_shift_with_server.moc"

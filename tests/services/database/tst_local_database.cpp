@@ -6,6 +6,7 @@
 #include "services/in_order_future.h"
 #include "services/local_database.h"
 #include "services/local_database_sql.h"
+#include "test_program.h"
 
 #include <QDir>
 #include <QPromise>
@@ -695,5 +696,5 @@ private:
     std::unique_ptr<LocalDatabase> m_db;
 };
 
-QTEST_GUILESS_MAIN(TestLocalDatabase)
+OSTREL_TEST_GUILESS_MAIN(TestLocalDatabase)
 #include "tst_local_database.moc"

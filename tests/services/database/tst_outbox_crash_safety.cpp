@@ -5,6 +5,7 @@
 // sales journal entry (with every line) is written, and no receipt number is given twice.
 #include "run_task.h"
 #include "services/local_database.h"
+#include "test_program.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOutboxCrashSafety)
+OSTREL_TEST_GUILESS_MAIN(TestOutboxCrashSafety)
 #include "tst_outbox_crash_safety.moc"

@@ -2,6 +2,7 @@
 // ESC/POS reader: lines at each paper width, character tables, codes, cuts and drawer pulses.
 #include "escpos_paper.h"
 #include "services/receipt_printer/escpos_encoder.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -241,5 +242,5 @@ void TestEscPosEncoder::paperActions() {
     QCOMPARE(printedPaper.text(), paper);
 }
 
-QTEST_MAIN(TestEscPosEncoder)
+OSTREL_TEST_MAIN(TestEscPosEncoder)
 #include "tst_escpos_encoder.moc"

@@ -1,5 +1,6 @@
 // A printer's status bytes read into what the cashier is told.
 #include "services/receipt_printer/printer_status.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinterStatus)
+OSTREL_TEST_MAIN(TestPrinterStatus)
 #include "tst_printer_status.moc"

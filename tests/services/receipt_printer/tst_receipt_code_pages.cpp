@@ -1,5 +1,6 @@
 // Our character tables against the system's iconv, byte by byte.
 #include "services/receipt_printer/code_page.h"
+#include "test_program.h"
 
 #include <QtTest>
 #include <iconv.h>
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptCodePages)
+OSTREL_TEST_MAIN(TestReceiptCodePages)
 #include "tst_receipt_code_pages.moc"

@@ -9,6 +9,7 @@
 #include "services/receipt_printer/printer_status.h"
 #include "services/receipt_printer/serial_printer_connection.h"
 #include "services/receipt_printer/tcp_printer_connection.h"
+#include "test_program.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -289,5 +290,5 @@ void TestReceiptPrinterConnections::driverModeWritesTheSameLinesToPdf() {
     QCOMPARE(pages.value(1).trimmed(), QStringLiteral("Next page")); // the cut starts a page
 }
 
-QTEST_MAIN(TestReceiptPrinterConnections)
+OSTREL_TEST_MAIN(TestReceiptPrinterConnections)
 #include "tst_receipt_printer_connections.moc"

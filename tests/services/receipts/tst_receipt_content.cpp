@@ -3,6 +3,7 @@
 #include "escpos_paper.h"
 #include "services/receipt_printer/escpos_encoder.h"
 #include "services/receipts/receipt_content.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReceiptContent)
+OSTREL_TEST_GUILESS_MAIN(TestReceiptContent)
 #include "tst_receipt_content.moc"

@@ -3,6 +3,7 @@
 // for each kind.
 #include "services/receipt_printer/driver_printer_connection.h"
 #include "services/receipts/receipt_settings.h"
+#include "test_program.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReceiptSettings)
+OSTREL_TEST_GUILESS_MAIN(TestReceiptSettings)
 #include "tst_receipt_settings.moc"

@@ -3,6 +3,7 @@
 #include "escpos_paper.h"
 #include "services/receipt_printer/escpos_encoder.h"
 #include "services/receipts/shift_report_content.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShiftReportPaper)
+OSTREL_TEST_MAIN(TestShiftReportPaper)
 #include "tst_shift_report_paper.moc"

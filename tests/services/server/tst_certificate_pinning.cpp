@@ -7,6 +7,7 @@
 #include "services/server_probe.h"
 #include "stand_in_server.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -102,5 +103,5 @@ private:
     StandInServer m_otherShop;
 };
 
-QTEST_GUILESS_MAIN(TestCertificatePinning)
+OSTREL_TEST_GUILESS_MAIN(TestCertificatePinning)
 #include "tst_certificate_pinning.moc"

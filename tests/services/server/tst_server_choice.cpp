@@ -3,6 +3,7 @@
 #include "services/certificate_fingerprint.h"
 #include "services/server_choice.h"
 #include "test_env.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerChoice)
+OSTREL_TEST_GUILESS_MAIN(TestServerChoice)
 #include "tst_server_choice.moc"

@@ -1,6 +1,7 @@
 // The cash-up arithmetic: what the drawer should hold for a shift's float, sales by tender,
 // returns, pay-ins and pay-outs, and the difference to what was counted.
 #include "services/shifts/shift_report.h"
+#include "test_program.h"
 
 #include <QtTest>
 
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestShiftReport)
+OSTREL_TEST_APPLESS_MAIN(TestShiftReport)
 #include "tst_shift_report.moc"

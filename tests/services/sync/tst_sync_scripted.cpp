@@ -3,6 +3,7 @@
 #include "capture_server.h"
 #include "json_qtest.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QPointer>
 
@@ -356,5 +357,5 @@ private:
     int m_watches = 0;
 };
 
-QTEST_GUILESS_MAIN(TestSyncScripted)
+OSTREL_TEST_GUILESS_MAIN(TestSyncScripted)
 #include "tst_sync_scripted.moc"

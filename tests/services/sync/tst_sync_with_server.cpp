@@ -3,6 +3,7 @@
 // away.
 #include "json_qtest.h"
 #include "sync_fixture.h"
+#include "test_program.h"
 
 #include <QSet>
 #include <QUrlQuery>
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncWithServer)
+OSTREL_TEST_GUILESS_MAIN(TestSyncWithServer)
 #include "tst_sync_with_server.moc"

@@ -2,6 +2,7 @@
 // starts only an installer signed by the trusted publisher (against the real stand-in server).
 #include "run_task.h"
 #include "test_env.h"
+#include "test_program.h"
 #include "update_test_support.h"
 
 #include <QDir>
@@ -310,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppUpdateService)
+OSTREL_TEST_MAIN(TestAppUpdateService)
 #include "tst_app_update_service.moc"
