@@ -40,7 +40,7 @@ void DatabaseBatch::setSetting(const QString& key, const QString& value) {
 void DatabaseBatch::queueOperation(const QString& operationId, const QString& operationType,
                                    const Json& payload) {
     m_writes.push_back(localsql::queueOperation(operationId, operationType, payload,
-                                                    localsql::nextOperationTimestamp()));
+                                                localsql::nextOperationTimestamp()));
     // The server it is made for, committed with it: it is sent there only.
     m_writes.push_back(localsql::fileOperationServer(operationId));
     m_lastQueuedPayload = payload;

@@ -43,7 +43,7 @@ public:
     void add(SqlStatement statement) { m_writes.push_back(std::move(statement)); }
 
     // One of a run of large batches that follow each other (a pull's pages): the write-ahead log
-    // is left for the next batch without this mark to checkpoint (SqliteConnection::holdCheckpoints).
+    // is checkpointed by the next batch without it (SqliteConnection::holdCheckpoints).
     void deferCheckpoint() { m_defersCheckpoint = true; }
     bool defersCheckpoint() const { return m_defersCheckpoint; }
 
