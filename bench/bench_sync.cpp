@@ -278,7 +278,7 @@ void pull(int products, const QStringList& serverArguments) {
               "server query, encoding, compression; transfer; client decoding");
     printCost("requests only (identity)", identity, "the same, uncompressed");
     printCost("client JSON parse alone", parse, "");
-    printCost("client store alone", apply, "statements built and run, a transaction a page");
+    printCost("client store alone", apply, "records bound and run, a transaction a page");
     printCost("raw: parse + C API inserts", raw, "same JSON, rows and transactions");
     std::printf("  ratio sync() / raw: %.2f wall, %.2f client CPU\n", sync.wallMs / raw.wallMs,
                 sync.clientCpuMs / raw.clientCpuMs);
