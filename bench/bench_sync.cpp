@@ -127,16 +127,24 @@ std::vector<Page> fetchPages(Client& client) {
 Cost applyPages(const std::vector<Page>& pages) {
     QTemporaryDir dir;
     LocalDatabase database(dir.path());
+    // The pull moves each record out of its reply; so does this, from copies made beforehand.
+    std::vector<Json> replies;
+    for (const Page& page : pages) {
+        replies.push_back(page.reply);
+    }
     return measure(0, [&] {
-        for (const Page& page : pages) {
+        for (Json& reply : replies) {
             DatabaseBatch batch;
-            for (const Json& event : page.reply["events"]) {
+            for (Json& event : reply["events"]) {
                 if (event["entity_type"] == "product" && event["action"] != "deleted") {
-                    batch.upsertProduct(event["payload"]);
+                    batch.upsertProduct(std::move(event["payload"]));
                 }
             }
             batch.setSetting(QStringLiteral("sync_cursor"),
-                             QString::number(page.reply["next_cursor"].get<qint64>()));
+                             QString::number(reply["next_cursor"].get<qint64>()));
+            if (reply["has_more"].get<bool>()) {
+                batch.deferCheckpoint();
+            }
             runTask(database.transaction(std::move(batch)));
         }
     });
@@ -154,13 +162,15 @@ Cost parsePages(const std::vector<Page>& pages) {
 
 // The raw cost of the same work: parse the same JSON text and insert the same rows with one
 // prepared statement through the C API, one transaction per page with its cursor, on a database
-// set up as the app's (WAL, synchronous = FULL).
+// set up as the app's (WAL, synchronous = FULL, the same page cache) and written as the pull
+// writes it (no automatic checkpoint until the last page's commit): the same work done plainly.
 Cost rawStore(const std::vector<Page>& pages) {
     QTemporaryDir dir;
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(dir.filePath("raw.sqlite")).constData(), &db);
     sqlite3_exec(db,
                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+                 "PRAGMA cache_size = -32000; PRAGMA temp_store = MEMORY; "
                  "CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL, sku TEXT NOT "
                  "NULL, barcode TEXT, selling_price REAL NOT NULL, cost_price REAL NOT NULL, "
                  "stock_quantity REAL NOT NULL, low_stock_level REAL NOT NULL, is_active INTEGER "
@@ -185,6 +195,7 @@ Cost rawStore(const std::vector<Page>& pages) {
     const Cost cost = measure(0, [&] {
         for (const Page& page : pages) {
             const Json reply = Json::parse(page.text);
+            sqlite3_wal_autocheckpoint(db, reply["has_more"].get<bool>() ? 0 : 1000);
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (const Json& event : reply["events"]) {
                 const Json& p = event["payload"];
@@ -267,7 +278,7 @@ void pull(int products, const QStringList& serverArguments) {
               "server query, encoding, compression; transfer; client decoding");
     printCost("requests only (identity)", identity, "the same, uncompressed");
     printCost("client JSON parse alone", parse, "");
-    printCost("client store alone", apply, "statements built and run, a transaction a page");
+    printCost("client store alone", apply, "records bound and run, a transaction a page");
     printCost("raw: parse + C API inserts", raw, "same JSON, rows and transactions");
     std::printf("  ratio sync() / raw: %.2f wall, %.2f client CPU\n", sync.wallMs / raw.wallMs,
                 sync.clientCpuMs / raw.clientCpuMs);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <variant>
 #include <vector>
 
 // Writes collected on the interface thread and carried out by LocalDatabase::transaction as one
@@ -15,8 +16,14 @@
 class DatabaseBatch {
 public:
     using Json = nlohmann::ordered_json;
+    // A product record to upsert (kept as it came, bound straight from it when the batch runs).
+    struct ProductUpsert {
+        Json product;
+    };
+    using Write = std::variant<SqlStatement, ProductUpsert>;
 
-    void upsertProduct(const Json& product);
+    // Pass the record by move where the caller has no further use for it (a pulled page).
+    void upsertProduct(Json product);
     // Adds `delta` (negative for a sale or a removal) to the product's stored stock and raises its
     // stored version, both taken from the row as it is when the transaction runs.
     void changeStock(const QString& productId, double delta);
@@ -33,23 +40,30 @@ public:
     void pruneJournal(const std::string& cutoff);
     // A write of the caller's own that belongs with the others (a shift's close beside its
     // queued operation).
-    void add(SqlStatement statement) { m_statements.push_back(std::move(statement)); }
+    void add(SqlStatement statement) { m_writes.push_back(std::move(statement)); }
 
-    bool isEmpty() const { return m_statements.empty(); }
+    // One of a run of large batches that follow each other (a pull's pages): the write-ahead log
+    // is checkpointed by the next batch without it (SqliteConnection::holdCheckpoints).
+    void deferCheckpoint() { m_defersCheckpoint = true; }
+    bool defersCheckpoint() const { return m_defersCheckpoint; }
+
+    bool isEmpty() const { return m_writes.empty(); }
     // The payload of the operation queued last (null before any): what its journal entry reads.
     const Json& lastQueuedPayload() const { return m_lastQueuedPayload; }
     // What the batch writes, for the change announcements once it has committed: the products it
     // stores or changes (in the order added, repeats kept out) and whether it touches the outbox.
     const QStringList& changedProductIds() const { return m_changedProductIds; }
     bool changesOutbox() const { return m_changesOutbox; }
-    const std::vector<SqlStatement>& statements() const { return m_statements; }
-    std::vector<SqlStatement> takeStatements() { return std::move(m_statements); }
+    std::vector<Write> takeWrites() { return std::move(m_writes); }
+    // Carries out `writes` in order on `db`, in the caller's transaction.
+    static void run(SqliteConnection& db, const std::vector<Write>& writes);
 
 private:
     void noteProduct(const QString& productId);
 
-    std::vector<SqlStatement> m_statements;
+    std::vector<Write> m_writes;
     QStringList m_changedProductIds;
     bool m_changesOutbox = false;
+    bool m_defersCheckpoint = false;
     Json m_lastQueuedPayload;
 };

@@ -186,8 +186,10 @@ QCoro::Task<void> LocalDatabase::transaction(DatabaseBatch&& batch) {
     QPointer<LocalDatabase> self(this);
     const QStringList changedProducts = batch.changedProductIds();
     const bool changesOutbox = batch.changesOutbox();
-    auto job = [statements = batch.takeStatements()](SqliteConnection& db) {
-        db.executeInTransaction(statements);
+    auto job = [writes = batch.takeWrites(),
+                defersCheckpoint = batch.defersCheckpoint()](SqliteConnection& db) {
+        db.holdCheckpoints(defersCheckpoint);
+        db.inTransaction([&] { DatabaseBatch::run(db, writes); });
     };
     co_await m_worker->run(std::move(job));
     if (!self) {

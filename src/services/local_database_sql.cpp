@@ -153,31 +153,64 @@ std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement
     return rows;
 }
 
-SqlStatement upsertProduct(const Json& product) {
-    // Column names come from the table, never from the map; other keys are ignored.
-    SqlStatement statement;
-    std::string columns;
-    std::string marks;
-    for (const std::string_view column : productColumns) {
-        Json value;
-        if (column == "is_active") {
-            const auto it = product.find(column);
-            const bool active = it != product.end() &&
-                                (it->is_boolean() ? it->get<bool>() : it->is_number() && *it == 1);
-            value = active ? 1 : 0;
-        } else {
-            const auto it = product.find(column);
-            if (it == product.end()) {
-                continue;
-            }
-            value = *it;
+namespace {
+
+constexpr size_t isActiveColumn = 8;
+static_assert(productColumns[isActiveColumn] == "is_active");
+
+// The record's value for each column (null where it has no such key) and the columns an upsert
+// writes, bit i for productColumns[i]: `is_active` always, every other one the record holds.
+using ProductValues = std::array<const Json*, productColumns.size()>;
+unsigned upsertedColumns(const Json& product, ProductValues& values) {
+    unsigned columns = 1u << isActiveColumn;
+    for (size_t i = 0; i < productColumns.size(); ++i) {
+        const auto it = product.find(productColumns[i]);
+        values[i] = it != product.end() ? &*it : nullptr;
+        if (values[i]) {
+            columns |= 1u << i;
         }
-        columns += (columns.empty() ? "" : ", ") + std::string(column);
-        marks += marks.empty() ? "?" : ", ?";
-        statement.params.push_back(std::move(value));
     }
-    statement.sql = "INSERT OR REPLACE INTO products (" + columns + ") VALUES (" + marks + ")";
-    return statement;
+    return columns;
+}
+
+// Column names come from the table, never from the record.
+std::string upsertSql(unsigned columns) {
+    std::string names;
+    std::string marks;
+    for (size_t i = 0; i < productColumns.size(); ++i) {
+        if (columns & (1u << i)) {
+            names += (names.empty() ? "" : ", ") + std::string(productColumns[i]);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+    }
+    return "INSERT OR REPLACE INTO products (" + names + ") VALUES (" + marks + ")";
+}
+
+// `is_active` as stored: true or 1 is 1; anything else, or no key, is 0.
+int activeFlag(const Json* value) {
+    return value && (value->is_boolean() ? value->get<bool>() : value->is_number() && *value == 1)
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+void ProductUpserter::upsert(const Json& product) {
+    ProductValues values{};
+    const unsigned columns = upsertedColumns(product, values);
+    if (!m_statement || columns != m_columns) {
+        m_statement = m_db.cached(upsertSql(columns));
+        m_columns = columns;
+    }
+    int index = 1;
+    for (size_t i = 0; i < productColumns.size(); ++i) {
+        if (i == isActiveColumn) {
+            m_db.bindInPlace(m_statement, index++, Json(activeFlag(values[i])));
+        } else if (values[i]) {
+            m_db.bindInPlace(m_statement, index++, *values[i]);
+        }
+    }
+    m_db.runBound(m_statement);
 }
 
 SqlStatement changeStock(const QString& productId, double delta) {

@@ -61,8 +61,20 @@ SqlStatement activeProductsWithCode(const QString& code);
 SqlStatement productsWithIds(const QStringList& ids);
 // Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).
 std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement);
-// INSERT OR REPLACE of the columns that `product` holds, with `is_active` coerced to 1 or 0.
-SqlStatement upsertProduct(const Json& product);
+// INSERT OR REPLACE of the columns that a product record holds (other keys ignored), with
+// `is_active` stored as 1 for true or 1 and 0 otherwise. The values are bound in place from the
+// record into a cached statement, looked up again only when a record holds other columns than
+// the one before (a pull page's records all hold the same).
+class ProductUpserter {
+public:
+    explicit ProductUpserter(SqliteConnection& db) : m_db(db) {}
+    void upsert(const Json& product);
+
+private:
+    SqliteConnection& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+    unsigned m_columns = 0;
+};
 // Adds `delta` to the stored stock of one product and raises its stored version by one; every
 // other column stays. Both new values come from the row itself, so a change written since the
 // caller last read the product is kept.

@@ -72,33 +72,24 @@ void SqliteConnection::exec(const std::string& sql) {
     }
 }
 
-sqlite3_stmt* SqliteConnection::prepared(const SqlStatement& statement) {
-    auto it = m_statements.find(statement.sql);
+sqlite3_stmt* SqliteConnection::cached(const std::string& sql) {
+    auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         sqlite3_stmt* compiled = nullptr;
-        if (sqlite3_prepare_v3(m_db, statement.sql.c_str(), static_cast<int>(statement.sql.size()),
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
                                SQLITE_PREPARE_PERSISTENT, &compiled, nullptr) != SQLITE_OK) {
             fail();
         }
-        it = m_statements.emplace(statement.sql, compiled).first;
+        it = m_statements.emplace(sql, compiled).first;
     }
-    sqlite3_stmt* compiled = it->second;
+    return it->second;
+}
+
+sqlite3_stmt* SqliteConnection::prepared(const SqlStatement& statement) {
+    sqlite3_stmt* compiled = cached(statement.sql);
     int index = 1;
     for (const auto& value : statement.params) {
-        int rc = SQLITE_OK;
-        if (value.is_null()) {
-            rc = sqlite3_bind_null(compiled, index);
-        } else if (value.is_boolean()) {
-            rc = sqlite3_bind_int(compiled, index, value.get<bool>() ? 1 : 0);
-        } else if (value.is_number_integer()) {
-            rc = sqlite3_bind_int64(compiled, index, value.get<sqlite3_int64>());
-        } else if (value.is_number_float()) {
-            rc = sqlite3_bind_double(compiled, index, value.get<double>());
-        } else {
-            const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-            rc = sqlite3_bind_text64(compiled, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-        }
+        const int rc = bindValue(compiled, index, value, SQLITE_TRANSIENT);
         if (rc != SQLITE_OK) {
             sqlite3_clear_bindings(compiled);
             fail();
@@ -106,6 +97,47 @@ sqlite3_stmt* SqliteConnection::prepared(const SqlStatement& statement) {
         ++index;
     }
     return compiled;
+}
+
+int SqliteConnection::bindValue(sqlite3_stmt* statement, int index, const Json& value,
+                                void (*textLifetime)(void*)) {
+    if (value.is_null()) {
+        return sqlite3_bind_null(statement, index);
+    }
+    if (value.is_boolean()) {
+        return sqlite3_bind_int(statement, index, value.get<bool>() ? 1 : 0);
+    }
+    if (value.is_number_integer()) {
+        return sqlite3_bind_int64(statement, index, value.get<sqlite3_int64>());
+    }
+    if (value.is_number_float()) {
+        return sqlite3_bind_double(statement, index, value.get<double>());
+    }
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        return sqlite3_bind_text64(statement, index, text.data(), text.size(), textLifetime,
+                                   SQLITE_UTF8);
+    }
+    const std::string text = value.dump();
+    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
+void SqliteConnection::bindInPlace(sqlite3_stmt* statement, int index, const Json& value) {
+    if (bindValue(statement, index, value, SQLITE_STATIC) != SQLITE_OK) {
+        sqlite3_clear_bindings(statement);
+        fail();
+    }
+}
+
+void SqliteConnection::runBound(sqlite3_stmt* statement) {
+    StatementRun run(statement);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        fail();
+    }
 }
 
 std::vector<SqliteConnection::Row> SqliteConnection::query(const SqlStatement& statement) {
@@ -172,6 +204,15 @@ void SqliteConnection::executeInTransaction(const std::vector<SqlStatement>& sta
             execute(statement);
         }
     });
+}
+
+void SqliteConnection::holdCheckpoints(bool hold) {
+    if (hold != m_checkpointsHeld) {
+        // 0 turns automatic checkpoints off; SQLite's default of 1,000 log pages turns them on.
+        constexpr int defaultCheckpointPages = 1000;
+        sqlite3_wal_autocheckpoint(m_db, hold ? 0 : defaultCheckpointPages);
+        m_checkpointsHeld = hold;
+    }
 }
 
 void SqliteConnection::inTransaction(const std::function<void()>& body) {

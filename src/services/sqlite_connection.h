@@ -45,12 +45,33 @@ public:
     // rolled back when it throws.
     void inTransaction(const std::function<void()>& body);
 
+    // For writes repeated many times over (a pull page's products): the cached prepared statement
+    // for `sql`, bound with bindInPlace and run with runBound, without a SqlStatement per run.
+    sqlite3_stmt* cached(const std::string& sql);
+    // Binds `value` as parameter `index` the way SqlStatement's params are bound. A text is bound
+    // in place: `value` must stay as it is until runBound has run the statement.
+    void bindInPlace(sqlite3_stmt* statement, int index, const Json& value);
+    // Runs a statement returning no rows with the parameters bound so far, then resets it and
+    // clears its bindings (also when it fails).
+    void runBound(sqlite3_stmt* statement);
+
+    // While held, commits do not checkpoint the write-ahead log into the database file; the first
+    // commit after the hold ends checkpoints all of it at once. A run of large transactions (a
+    // pull's pages of products with random ids) otherwise writes most of the file's pages again
+    // at every automatic checkpoint. Commits stay as durable either way.
+    void holdCheckpoints(bool hold);
+
     sqlite3* handle() const { return m_db; }
 
 private:
     sqlite3_stmt* prepared(const SqlStatement& statement);
+    // sqlite3_bind_* for one value; a text with `textLifetime` (SQLITE_STATIC or
+    // SQLITE_TRANSIENT). Returns SQLite's result code.
+    static int bindValue(sqlite3_stmt* statement, int index, const Json& value,
+                         void (*textLifetime)(void*));
     [[noreturn]] void fail() const;
 
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    bool m_checkpointsHeld = false;
 };

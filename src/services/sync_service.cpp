@@ -43,6 +43,12 @@ qint64 parseCursor(const std::optional<QString>& stored) {
     return ok ? cursor : 0;
 }
 
+// jsonreply::requireKey on a reply of the caller's own, for taking its parts.
+Json& requireOwnKey(Json& object, std::string_view key, Json::value_t type) {
+    jsonreply::requireKey(object, key, type);
+    return object.find(key).value();
+}
+
 bool isString(const Json& object, const char* key, const char* value) {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == value;
@@ -203,11 +209,12 @@ QCoro::Task<void> SyncService::pull() {
     for (;;) {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("after"), QString::number(cursor));
-        const HttpResponse response = co_await m_api.client().get(path, query);
+        HttpResponse response = co_await m_api.client().get(path, query);
         requireAlive(self);
 
-        const Json& reply = jsonreply::requireObject(response);
-        const Json& events = jsonreply::requireKey(reply, "events", Json::value_t::array);
+        jsonreply::requireObject(response);
+        Json& reply = response.data;
+        Json& events = requireOwnKey(reply, "events", Json::value_t::array);
         const qint64 next = jsonreply::requireWholeNumber(reply, "next_cursor");
         const bool hasMore =
             jsonreply::requireKey(reply, "has_more", Json::value_t::boolean).get<bool>();
@@ -218,16 +225,21 @@ QCoro::Task<void> SyncService::pull() {
 
         // A page is applied whole or not at all: its products and its cursor in one transaction.
         DatabaseBatch page;
-        for (const Json& event : events) {
+        for (Json& event : events) {
             if (!event.is_object()) {
                 failReply("an event is not a JSON object");
             }
             if (isString(event, "entity_type", "product") &&
                 !isString(event, "action", "deleted")) {
-                page.upsertProduct(jsonreply::requireKey(event, "payload", Json::value_t::object));
+                // The reply is not read again: each record moves into the page as it is.
+                page.upsertProduct(
+                    std::move(requireOwnKey(event, "payload", Json::value_t::object)));
             }
         }
         page.setSetting(cursorKey, QString::number(next));
+        if (hasMore) {
+            page.deferCheckpoint();
+        }
         co_await m_database.transaction(std::move(page));
         requireAlive(self);
 

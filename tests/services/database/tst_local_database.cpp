@@ -312,6 +312,27 @@ private slots:
         QCOMPARE(names(runTask(m_db->products())), QStringList{"Green Tea"});
     }
 
+    void recordsOfOneBatchMayHoldDifferentColumns() {
+        // As a pulled page: the upsert's shape changes from record to record and back.
+        Json withoutBarcode = product("p2", "Milk", "M-1", nullptr);
+        withoutBarcode.erase("barcode");
+        DatabaseBatch page;
+        page.upsertProduct(product("p1", "Tea", "T-1", "111"));
+        page.upsertProduct(withoutBarcode);
+        page.upsertProduct(product("p3", "Salt", "S-1", Json{{"ean", "333"}})); // stored as text
+        page.upsertProduct(product("p4", "Rice", "R-1", "444", 1));
+        runTask(m_db->transaction(std::move(page)));
+        const auto rows = rawQuery(
+            *m_db, "SELECT id, name, barcode, is_active, version FROM products ORDER BY id");
+        auto row = [](const char* id, const char* name, const Json& barcode) {
+            return Json{
+                {"id", id}, {"name", name}, {"barcode", barcode}, {"is_active", 1}, {"version", 4}};
+        };
+        QCOMPARE(Json(rows),
+                 Json::array({row("p1", "Tea", "111"), row("p2", "Milk", nullptr),
+                              row("p3", "Salt", "{\"ean\":\"333\"}"), row("p4", "Rice", "444")}));
+    }
+
     void settingsKeepOneValuePerKey() {
         QCOMPARE(runTask(m_db->setting("sync_cursor")), std::nullopt);
         runTask(m_db->setSetting("sync_cursor", "10"));
