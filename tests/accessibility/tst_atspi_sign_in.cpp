@@ -6,7 +6,6 @@
 #include "shell/home_shell_state.h"
 #include "stand_in_server.h"
 #include "test_env.h"
-#include "test_program.h"
 
 #include <QProcess>
 #include <QQuickStyle>
@@ -48,5 +47,5 @@ private slots:
     }
 };
 
-OSTREL_TEST_MAIN(TestAtspiSignIn)
+QTEST_MAIN(TestAtspiSignIn)
 #include "tst_atspi_sign_in.moc"

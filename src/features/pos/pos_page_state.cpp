@@ -437,6 +437,12 @@ QCoro::Task<void> PosPageState::completeSaleAsync(tenders::Settlement paid) {
     // so is its receipt printed.
     QPointer<LocalDatabase> database = m_database;
     QPointer<TillPrinter> till = m_till;
+    QPointer<ApiClient> api = m_api;
+    // What was sold and who gave its discounts, read before the first wait: from then on the
+    // area may be gone.
+    receipts::SaleReceipt receipt = receiptFor(lines, figures, paid);
+    const QString discountGivenBy = m_discounts.givenBy();
+    const std::optional<QString> discountApprovedBy = m_discounts.approvedBy();
     const CheckoutRun run(this);
     // A shop that works in shifts sells only while one is open on this till; the cart stays.
     const bool allowed = co_await shifts::sellingAllowed(*database);
@@ -448,8 +454,6 @@ QCoro::Task<void> PosPageState::completeSaleAsync(tenders::Settlement paid) {
     }
     const QString saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto createdAt = std::chrono::system_clock::now();
-    // What was sold, read while the cart still holds it.
-    receipts::SaleReceipt receipt = receiptFor(lines, figures, paid);
     salepayload::Sale record;
     record.saleId = saleId;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -458,13 +462,12 @@ QCoro::Task<void> PosPageState::completeSaleAsync(tenders::Settlement paid) {
     }
     record.discount = figures.saleDiscount;
     record.settlement = paid;
-    record.discountGivenBy = m_discounts.givenBy();
-    record.discountApprovedBy = m_discounts.approvedBy();
+    record.discountGivenBy = discountGivenBy;
+    record.discountApprovedBy = discountApprovedBy;
     record.createdAt = createdAt;
     receipt.time = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(createdAt.time_since_epoch())
             .count());
-    QPointer<ApiClient> api = m_api;
     QString cashier;
     if (api) {
         cashier = co_await api->signedInUserName();
@@ -543,9 +546,8 @@ std::optional<parkedcart::Discount> parkedDiscount(const Discount& discount) {
     if (discount.isNone()) {
         return std::nullopt;
     }
-    return parkedcart::Discount{discount.kind == Discount::Kind::Percent
-                                    ? QStringLiteral("percent")
-                                    : QStringLiteral("amount"),
+    return parkedcart::Discount{discount.kind == Discount::Kind::Percent ? QStringLiteral("percent")
+                                                                         : QStringLiteral("amount"),
                                 discount.value};
 }
 
