@@ -1,6 +1,18 @@
 #include "product_catalogue.h"
 
-#include "services/fire_and_forget.h"
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+void releaseFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 ProductCatalogue::ProductCatalogue(QObject* parent)
     : QObject(parent), m_reload([this] { return read(); }),
@@ -81,4 +93,7 @@ void ProductCatalogue::show(std::vector<ProductRow> rows) {
     m_indexed = false;
     m_read = true;
     emit changed();
+    // Every area has taken the new list, so the old one is gone: its tens of thousands of small
+    // texts leave holes the allocator keeps for later; give the whole free pages back now.
+    releaseFreeMemory();
 }
