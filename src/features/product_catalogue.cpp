@@ -1,5 +1,7 @@
 #include "product_catalogue.h"
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -74,17 +76,21 @@ QCoro::Task<void> ProductCatalogue::readBack(const QStringList& ids) {
     // A new list, the listed one with these rows replaced: lists in use keep theirs until they
     // take this one. The rows' texts are shared, not copied.
     auto next = std::make_shared<std::vector<ProductRow>>(*m_rows);
-    bool replaced = false;
+    std::vector<int> replaced;
     for (ProductRow& row : stored) {
         const int at = indexOfId(row.id);
         if (at >= 0 && !((*next)[size_t(at)] == row)) {
             (*next)[size_t(at)] = std::move(row);
-            replaced = true;
+            replaced.push_back(at);
         }
     }
-    if (replaced) {
+    if (!replaced.empty()) {
+        std::sort(replaced.begin(), replaced.end());
+        replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
         m_rows = std::move(next);
+        m_replaced = std::move(replaced);
         emit changed();
+        m_replaced.reset();
     }
 }
 

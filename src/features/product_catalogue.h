@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <qqmlintegration.h>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     bool isRead() const { return m_read; }
     // The place of the product with this id in rows(), or -1.
     int indexOfId(const QString& id) const;
+    // While changed() is emitted for a read-back: the places whose rows were replaced (ascending),
+    // every other row being the same; null for a whole read.
+    const std::vector<int>* replacedPlaces() const { return m_replaced ? &*m_replaced : nullptr; }
 
     // Reads now, after the read under way, and waits for it: for an area that must show its own
     // write at once. Nothing more when a read that started after the latest change has ended.
@@ -58,6 +62,7 @@ private:
     CoalescedReload m_reload;
     Rows m_rows;
     bool m_read = false;
+    std::optional<std::vector<int>> m_replaced;
     mutable QHash<QString, int> m_indexById;
     mutable bool m_indexed = false;
 };

@@ -1,5 +1,7 @@
 #include "product_list_model.h"
 
+#include <algorithm>
+
 ProductListModel::ProductListModel(QObject* parent)
     : QAbstractListModel(parent), m_source(std::make_shared<const std::vector<ProductRow>>()) {}
 
@@ -88,7 +90,24 @@ void ProductListModel::setRows(std::vector<ProductRow> rows) {
     show(std::make_shared<const std::vector<ProductRow>>(std::move(rows)));
 }
 
-void ProductListModel::show(SharedRows source, std::optional<std::vector<int>> places) {
+void ProductListModel::show(SharedRows source, std::optional<std::vector<int>> places,
+                            const std::vector<int>* replaced) {
+    if (replaced && source->size() == m_source->size() && places == m_places) {
+        std::vector<int> rows;
+        for (const int place : *replaced) {
+            if (!m_places) {
+                rows.push_back(place);
+            } else if (const auto at = std::lower_bound(m_places->begin(), m_places->end(), place);
+                       at != m_places->end() && *at == place) {
+                rows.push_back(int(at - m_places->begin()));
+            }
+        }
+        m_source = std::move(source);
+        for (const int row : rows) {
+            emit dataChanged(index(row), index(row));
+        }
+        return;
+    }
     const auto rowOf = [&](int row) -> const ProductRow& {
         const size_t place = static_cast<size_t>(row);
         return source->at(places ? size_t(places->at(place)) : place);

@@ -54,8 +54,11 @@ public:
     Q_INVOKABLE int indexOfId(const QString& id) const;
 
     // Shows `source` (never null): all of it, or with `places` only the rows at those places, in
-    // that order.
-    void show(SharedRows source, std::optional<std::vector<int>> places = std::nullopt);
+    // that order. `replaced`, when given, are the only places of `source` whose rows differ from
+    // the list shown (ascending; ProductCatalogue::replacedPlaces): with the same places shown,
+    // only those rows are signalled, without comparing the others.
+    void show(SharedRows source, std::optional<std::vector<int>> places = std::nullopt,
+              const std::vector<int>* replaced = nullptr);
     // Shows rows of its own.
     void setRows(std::vector<ProductRow> rows);
     // Replaces one listed row (dataChanged when it differs), for a product known to have changed,

@@ -183,7 +183,7 @@ void InventoryPageState::updateVisible() {
         }
     }
     const int before = m_visible.count();
-    m_visible.show(m_rows, std::move(visible));
+    m_visible.show(m_rows, std::move(visible), m_followed ? m_followed->replacedPlaces() : nullptr);
     if (m_visible.count() != before) {
         emit visibleChanged();
     }

@@ -139,7 +139,8 @@ QCoro::Task<void> PosPageState::load() {
 }
 
 void PosPageState::showCatalogue() {
-    m_products.show(catalogue()->rows());
+    const ProductCatalogue* products = catalogue();
+    m_products.show(products->rows(), std::nullopt, products->replacedPlaces());
     // Prices may have moved, and the total follows the listed products.
     cartUpdated();
     // The search stays: its matches are found again too (a checkout's reload keeps it).
@@ -161,6 +162,8 @@ void PosPageState::findMatches() {
     if (search.isEmpty() || !m_database) {
         m_matchesFor.clear();
         showMatches(false);
+        // Matches not shown keep no list alive (even none of its rows would hold the whole list).
+        m_matches.setRows({});
         return;
     }
     const ProductCatalogue* products = catalogue();
@@ -175,7 +178,7 @@ void PosPageState::findMatches() {
             places.push_back(int(place));
         }
     }
-    m_matches.show(rows, std::move(places));
+    m_matches.show(rows, std::move(places), products->replacedPlaces());
     m_matchesFor = search;
     showMatches(true);
     if (m_addSoleMatchWhenRead) {
