@@ -1,7 +1,9 @@
-// The app's memory with 50,000 products in the Sell grid, beside a minimal Qt Quick Controls
-// window measured the same way, on the same platform plug-in, in the same run (a child process of
-// this program). The app is the real root (services, sign-in switch, shell, Main.qml) against the
-// stand-in server started with --generate-products 50000; only the token lives in memory.
+// The app's memory with 50,000 products and every area created (the four areas each shown once,
+// the Sell area last; then the Sales view and the shift page opened over it), beside a minimal Qt
+// Quick Controls window measured the same way, on the same platform plug-in, in the same run (a
+// child process of this program). The app is the real root (services, sign-in switch, shell,
+// Main.qml) against the stand-in server started with --generate-products 50000; only the token
+// lives in memory.
 //
 //   bench_pos_memory [products]      (run it under Xvfb, or with QT_QPA_PLATFORM=offscreen)
 #include "app/qml_engine_setup.h"
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -44,6 +47,14 @@ std::pair<double, double> residentMiB() {
     return {rss, peak};
 }
 
+// What the C heap holds in live blocks (every arena, mapped blocks included) and what it keeps free
+// for later, in MiB.
+std::pair<double, double> heapMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    constexpr double mib = 1024.0 * 1024.0;
+    return {double(info.uordblks + info.hblkhd) / mib, double(info.fordblks) / mib};
+}
+
 // Lets the window settle (frames drawn, caches filled) before measuring.
 void settle() {
     QTest::qWait(3000);
@@ -63,7 +74,7 @@ int minimalWindow() {
     }
     settle();
     const auto [rss, peak] = residentMiB();
-    std::printf("%.1f %.1f\n", rss, peak);
+    std::printf("%.1f %.1f %.1f\n", rss, peak, heapMiB().first);
     return 0;
 }
 
@@ -152,18 +163,40 @@ int main(int argc, char** argv) {
         std::printf("the Sell grid did not list the catalogue\n");
         return 1;
     }
+    // Every area has been shown once (each made its list's delegates), the Sell area last.
+    for (const int area : {HomeShellState::inventoryIndex, HomeShellState::documentsIndex,
+                           HomeShellState::dashboardIndex, HomeShellState::sellIndex}) {
+        shell->setCurrentIndex(area);
+        QTest::qWait(1000);
+    }
     settle();
     const auto [rss, peak] = residentMiB();
+    const auto [heap, heapFree] = heapMiB();
+    // The views made on demand too: the Sales view and the shift page, open over the Sell area.
+    shell->setSalesOpen(true);
+    shell->setShiftPageOpen(true);
+    settle();
+    const auto [allRss, allPeak] = residentMiB();
+    // How much of that is the allocator's free memory still resident (a diagnostic, not a figure
+    // of the app: it returns free pages only after reading its catalogue).
+    malloc_trim(0);
+    const double trimmedRss = residentMiB().first;
     const double baseRss = base.value(0).toDouble();
     const double basePeak = base.value(1).toDouble();
     std::printf("platform %s; %d products in the Sell grid\n",
                 qPrintable(QGuiApplication::platformName()), sell->products()->count());
-    std::printf("minimal Qt Quick Controls window: resident %.1f MiB (peak %.1f MiB)\n", baseRss,
-                basePeak);
+    std::printf("minimal Qt Quick Controls window: resident %.1f MiB (peak %.1f MiB), C heap %.1f "
+                "MiB in live blocks\n",
+                baseRss, basePeak, base.value(2).toDouble());
     std::printf("app, catalogue pulled, dashboard: resident %.1f MiB (peak %.1f MiB)\n", pulledRss,
                 pulledPeak);
-    std::printf("app, Sell area shown:            resident %.1f MiB (peak %.1f MiB)\n", rss, peak);
-    std::printf("difference: %.1f MiB resident (goal <= 100 MiB), %.1f MiB peak\n", rss - baseRss,
-                peak - basePeak);
+    std::printf("app, every area shown, Sell last: resident %.1f MiB (peak %.1f MiB)\n", rss, peak);
+    std::printf("  C heap: %.1f MiB in live blocks, %.1f MiB free kept\n", heap, heapFree);
+    std::printf("  … Sales view and shift page open: resident %.1f MiB (peak %.1f MiB)\n", allRss,
+                allPeak);
+    std::printf("  … the same once the allocator returned its free pages: %.1f MiB\n", trimmedRss);
+    std::printf("difference: %.1f MiB resident with the four areas, %.1f MiB with the views too "
+                "(goal <= 60 MiB); %.1f MiB peak\n",
+                rss - baseRss, allRss - baseRss, allPeak - basePeak);
     return 0;
 }

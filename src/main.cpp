@@ -8,6 +8,7 @@
 #include "services/platform/keychain_token_store.h"
 #include "services/platform/preferences.h"
 #include "services/server_choice.h"
+#include "shell/home_shell_state.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -72,6 +73,9 @@ int main(int argc, char* argv[]) {
     TilloraAppState state(tokens, preferences, ServerChoice(preferences).current());
     if (requestedServer) {
         state.requestServer(*requestedServer);
+    }
+    if (options.sell) {
+        state.setFirstArea(HomeShellState::sellIndex);
     }
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);

@@ -74,6 +74,7 @@ AppWindow {
             database: window.appState.database
             sync: window.appState.sync
             preferences: window.appState.preferences
+            firstArea: window.appState.firstArea
         }
     }
 

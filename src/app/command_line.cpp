@@ -23,7 +23,10 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& envi
         QStringLiteral("Use the shop server at <URL> (e.g. https://192.168.1.20:8443) and keep it "
                        "as the till's choice; its certificate is checked before sign-in."),
         QStringLiteral("URL"));
+    const QCommandLineOption sell(QStringLiteral("sell"),
+                                  QStringLiteral("Open the Sell area first after sign-in."));
     parser.addOption(selfTest);
+    parser.addOption(sell);
     parser.addOption(gallery);
     parser.addOption(server);
     parser.process(arguments);
@@ -31,6 +34,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& envi
     CommandLine options;
     options.selfTest = parser.isSet(selfTest);
     options.gallery = parser.isSet(gallery);
+    options.sell = parser.isSet(sell);
     options.server = parser.isSet(server) ? parser.value(server) : environmentServer.trimmed();
     return options;
 }

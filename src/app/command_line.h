@@ -7,6 +7,7 @@
 struct CommandLine {
     bool selfTest = false; // load the root QML, report any load error through the exit code, quit
     bool gallery = false;  // show the UI kit's gallery instead of the app
+    bool sell = false;     // open the Sell area first after sign-in (a till that only sells)
     // The shop server's address as given with --server, else in the environment variable; empty
     // when neither names one.
     QString server;

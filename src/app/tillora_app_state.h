@@ -35,6 +35,9 @@ class TilloraAppState : public QObject {
     // What the connect step starts with, and whether it checks that address at once.
     Q_PROPERTY(QString proposedServer READ proposedServer NOTIFY authenticatedChanged)
     Q_PROPERTY(bool checksProposedServer READ checksProposedServer NOTIFY authenticatedChanged)
+    // The shell's area shown first after sign-in (its place in the navigation; 0, the dashboard,
+    // unless the command line asked for the Sell area).
+    Q_PROPERTY(int firstArea READ firstArea CONSTANT)
 public:
     enum AuthState { Undecided, SignedIn, SignedOut, ChoosingServer };
     Q_ENUM(AuthState)
@@ -55,6 +58,9 @@ public:
     QString serverAddress() const { return m_api->config().address(); }
     QString proposedServer() const { return m_proposedServer; }
     bool checksProposedServer() const { return m_checksProposedServer; }
+    int firstArea() const { return m_firstArea; }
+    // Set before the root's QML is loaded.
+    void setFirstArea(int area) { m_firstArea = area; }
 
     // The address the command line or the environment named (normalised); the connect step
     // checks it first unless it is already the server in use.
@@ -86,5 +92,6 @@ private:
     std::unique_ptr<SyncService> m_sync;
     AuthState m_authenticated = Undecided;
     QString m_proposedServer;
+    int m_firstArea = 0;
     bool m_checksProposedServer = false;
 };

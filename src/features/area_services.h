@@ -1,5 +1,6 @@
 #pragma once
 
+#include "product_catalogue.h"
 #include "services/api_client.h"
 #include "services/local_database.h"
 #include "services/sync_service.h"
@@ -10,13 +11,17 @@
 
 // The shared services the shell's state and each area's state work with, handed over from QML
 // (`api`, `database`, `sync`). Each is held weakly: a state outliving a service sees null. A state
-// that needs only some of them leaves the others unset.
+// that needs only some of them leaves the others unset. The areas that list products list them from
+// the `catalogue` the shell hands them (one copy of the rows for all); an area handed none makes
+// its own over its database.
 class AreaServices : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(ApiClient* api READ api WRITE setApi NOTIFY servicesChanged)
     Q_PROPERTY(LocalDatabase* database READ database WRITE setDatabase NOTIFY servicesChanged)
     Q_PROPERTY(SyncService* sync READ sync WRITE setSync NOTIFY servicesChanged)
+    Q_PROPERTY(
+        ProductCatalogue* catalogue READ handedCatalogue WRITE setCatalogue NOTIFY servicesChanged)
 
 public:
     using QObject::QObject;
@@ -27,14 +32,27 @@ public:
     void setDatabase(LocalDatabase* database) { replace(m_database, database); }
     SyncService* sync() const { return m_sync; }
     void setSync(SyncService* sync) { replace(m_sync, sync); }
+    ProductCatalogue* handedCatalogue() const { return m_catalogue; }
+    void setCatalogue(ProductCatalogue* catalogue) { replace(m_catalogue, catalogue); }
 
 signals:
     void servicesChanged();
 
 protected:
+    // The catalogue handed over, else one of the area's own (made on first use), following the
+    // database.
+    ProductCatalogue* catalogue() {
+        if (!m_catalogue) {
+            m_catalogue = new ProductCatalogue(this);
+        }
+        m_catalogue->follow(m_database);
+        return m_catalogue;
+    }
+
     QPointer<ApiClient> m_api;
     QPointer<LocalDatabase> m_database;
     QPointer<SyncService> m_sync;
+    QPointer<ProductCatalogue> m_catalogue;
 
 private:
     template <typename Service> void replace(QPointer<Service>& held, Service* service) {

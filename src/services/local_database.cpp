@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 namespace {
 
@@ -54,8 +55,16 @@ QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::products(const QStr
 }
 
 QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRows(const QString& search) {
-    auto job = [statement = localsql::activeProducts(search)](SqliteConnection& db) {
-        return localsql::readProductRows(db, statement);
+    auto job = [statement = localsql::activeProducts(search),
+                wholeList = search.trimmed().isEmpty()](SqliteConnection& db) {
+        std::vector<ProductRow> rows = localsql::readProductRows(db, statement);
+        if (wholeList) {
+            // The whole table has just passed through the page cache; nothing reads it again
+            // until the next change (the areas list from one copy), and the file's pages stay in
+            // the system's cache: give the cache's pages back instead of holding megabytes.
+            sqlite3_db_release_memory(db.handle());
+        }
+        return rows;
     };
     co_return co_await m_worker->run(std::move(job));
 }

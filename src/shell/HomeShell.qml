@@ -18,6 +18,8 @@ Item {
     property SyncService sync
     // The root's preferences store, passed through to the shell's state.
     property Preferences preferences
+    // The area shown first (its place in the navigation).
+    property int firstArea: 0
 
     HomeShellState {
         id: shellState
@@ -26,6 +28,7 @@ Item {
         database: shell.database
         sync: shell.sync
         preferences: shell.preferences
+        currentIndex: shell.firstArea
     }
 
     // The end of the shell's first frame starts the update check and then the tour.
@@ -91,6 +94,7 @@ Item {
                 api: shell.api
                 database: shell.database
                 sync: shell.sync
+                catalogue: shellState.catalogue
                 onSell: shellState.currentIndex = 1
                 onInventory: shellState.currentIndex = 2
                 onDocuments: shellState.currentIndex = 3
@@ -101,6 +105,7 @@ Item {
                 api: shell.api
                 database: shell.database
                 sync: shell.sync
+                catalogue: shellState.catalogue
                 till: shellState.till
                 onSalesRequested: shellState.salesOpen = true
             }
@@ -109,8 +114,14 @@ Item {
                 api: shell.api
                 database: shell.database
                 sync: shell.sync
+                catalogue: shellState.catalogue
             }
-            DocumentsPage { objectName: "documentsArea"; api: shell.api; database: shell.database }
+            DocumentsPage {
+                objectName: "documentsArea"
+                api: shell.api
+                database: shell.database
+                catalogue: shellState.catalogue
+            }
         }
 
         NavigationBar {

@@ -95,6 +95,8 @@ HomeShellState::HomeShellState(QObject* parent)
     : AreaServices(parent), m_pending(new PendingOperationsState(this)),
       m_receiptSettings(new ReceiptSettings(this)), m_till(new TillPrinter(this)) {
     m_till->setSettings(m_receiptSettings);
+    // One copy of the product rows for every area the shell shows (HomeShell.qml hands it over).
+    setCatalogue(new ProductCatalogue(this));
     // The till prints and journals with the shell's services, whichever are set.
     connect(this, &AreaServices::servicesChanged, this, [this] {
         m_till->setDatabase(m_database);

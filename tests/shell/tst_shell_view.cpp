@@ -173,7 +173,8 @@ private slots:
         shell->setCurrentIndex(HomeShellState::sellIndex);
         QTRY_VERIFY(pos->products()->count() > 0);
         const ProductRow* sold = nullptr;
-        for (const ProductRow& row : pos->products()->rows()) {
+        const std::vector<ProductRow> listed = pos->products()->rows(); // a copy
+        for (const ProductRow& row : listed) {
             if (row.stockQuantity >= 2) {
                 sold = &row;
                 break;

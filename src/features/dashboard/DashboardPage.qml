@@ -14,6 +14,8 @@ Item {
 
     property ApiClient api
     property LocalDatabase database
+    // The shell's one copy of the product rows; without one the area reads its own.
+    property ProductCatalogue catalogue
     property SyncService sync
     signal sell()
     signal inventory()
@@ -28,6 +30,7 @@ Item {
         objectName: "dashboardState"
         api: page.api
         database: page.database
+        catalogue: page.catalogue
         sync: page.sync
         onSellRequested: page.sell()
         onInventoryRequested: page.inventory()

@@ -5,6 +5,7 @@
 #include "services/fire_and_forget.h"
 
 #include <QColor>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -170,7 +171,12 @@ QCoro::Task<void> DashboardPageState::refreshAsync() {
 QCoro::Task<DashboardPageState::LocalPart>
 DashboardPageState::readLocalPart(LocalDatabase& database) {
     LocalPart local;
-    local.products = co_await database.productRows();
+    QPointer<ProductCatalogue> products = catalogue();
+    co_await products->readNow();
+    if (!products || !products->isRead()) {
+        throw std::runtime_error("The products could not be read.");
+    }
+    local.products = products->rows();
     local.pendingOperations = co_await database.pendingOperationCount();
     co_return local;
 }
@@ -250,15 +256,15 @@ void DashboardPageState::applyServer(ServerPart server) {
 }
 
 void DashboardPageState::applyLocal(LocalPart local) {
-    m_activeProducts = qint64(local.products.size());
+    m_activeProducts = qint64(local.products->size());
     m_pendingOperations = local.pendingOperations;
     m_lowStockCount = 0;
     m_firstLowProducts.clear();
-    for (ProductRow& product : local.products) {
+    for (const ProductRow& product : *local.products) {
         if (dashboard::isLowStock(product)) {
             ++m_lowStockCount;
             if (m_firstLowProducts.size() < size_t(stockAttentionRows)) {
-                m_firstLowProducts.push_back(std::move(product));
+                m_firstLowProducts.push_back(product);
             }
         }
     }

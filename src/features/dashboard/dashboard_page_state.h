@@ -49,7 +49,7 @@ public:
 
     // What a refresh reads from this device.
     struct LocalPart {
-        std::vector<ProductRow> products; // active, in name order
+        ProductCatalogue::Rows products; // active, in name order (the shared catalogue's)
         qint64 pendingOperations = 0;
     };
     // What a refresh got from the server: the user label to show and the whole sales list.
@@ -111,7 +111,9 @@ public:
     // "pending").
     Q_INVOKABLE void chooseAction(const QString& action);
 
-    static QCoro::Task<LocalPart> readLocalPart(LocalDatabase& database);
+    // The catalogue's products (read again unless a read since the latest change has them) and
+    // the outbox count; throws when either cannot be read.
+    QCoro::Task<LocalPart> readLocalPart(LocalDatabase& database);
     // The user label and sales after the two server calls; the label stays `currentLabel` and the
     // sales are empty when either call fails or a reply has another shape. Never throws.
     static QCoro::Task<ServerPart> readServerPart(HttpClient& client, QString currentLabel);

@@ -13,6 +13,8 @@ Item {
 
     property ApiClient api
     property LocalDatabase database
+    // The shell's one copy of the product rows; without one the area reads its own.
+    property ProductCatalogue catalogue
 
     readonly property var _t: AppTheme.light
     // What a grid cell past the last card holds (hidden).
@@ -33,6 +35,7 @@ Item {
         objectName: "documentsPageState"
         api: page.api
         database: page.database
+        catalogue: page.catalogue
     }
 
     component DocumentsHeader: ColumnLayout {

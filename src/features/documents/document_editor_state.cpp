@@ -33,12 +33,19 @@ const QDate DocumentEditorPageState::latestDate(2100, 1, 1);
 
 DocumentEditorPageState::DocumentEditorPageState(ApiClient* api, std::vector<Json> types,
                                                  std::vector<ProductRow> products, QObject* parent)
+    : DocumentEditorPageState(api, std::move(types),
+                              std::make_shared<const std::vector<ProductRow>>(std::move(products)),
+                              parent) {}
+
+DocumentEditorPageState::DocumentEditorPageState(ApiClient* api, std::vector<Json> types,
+                                                 ProductListModel::SharedRows products,
+                                                 QObject* parent)
     : QObject(parent), m_api(api), m_types(std::move(types)), m_allProducts(std::move(products)),
       m_issueDate(QDate::currentDate()) {
     if (!m_types.empty()) {
         m_selectedType = documentjson::text(m_types.front(), "value");
     }
-    m_productModel.setRows(m_allProducts);
+    m_productModel.show(m_allProducts);
     addLine();
 }
 
@@ -321,18 +328,19 @@ void DocumentEditorPageState::setProductFilter(const QString& text) {
     emit productFilterChanged();
     const QString needle = text.trimmed();
     if (needle.isEmpty()) {
-        m_productModel.setRows(m_allProducts);
+        m_productModel.show(m_allProducts);
         return;
     }
-    std::vector<ProductRow> matching;
-    for (const ProductRow& product : m_allProducts) {
+    std::vector<int> matching;
+    for (size_t place = 0; place < m_allProducts->size(); ++place) {
+        const ProductRow& product = (*m_allProducts)[place];
         if (product.name.contains(needle, Qt::CaseInsensitive) ||
             product.sku.contains(needle, Qt::CaseInsensitive) ||
             (product.barcode && product.barcode->contains(needle, Qt::CaseInsensitive))) {
-            matching.push_back(product);
+            matching.push_back(int(place));
         }
     }
-    m_productModel.setRows(std::move(matching));
+    m_productModel.show(m_allProducts, std::move(matching));
 }
 
 void DocumentEditorPageState::setBusy(bool busy) {

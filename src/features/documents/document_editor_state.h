@@ -68,7 +68,9 @@ public:
     static const QDate latestDate;
 
     // `types` are the server's type records (at least one); `products` the active local
-    // products ordered by name.
+    // products ordered by name (the shell's catalogue, shared, not copied).
+    DocumentEditorPageState(ApiClient* api, std::vector<Json> types,
+                            ProductListModel::SharedRows products, QObject* parent = nullptr);
     DocumentEditorPageState(ApiClient* api, std::vector<Json> types,
                             std::vector<ProductRow> products, QObject* parent = nullptr);
 
@@ -136,7 +138,7 @@ public:
     Q_INVOKABLE void cancel();
 
     ProductListModel* products() { return &m_productModel; }
-    int productCount() const { return static_cast<int>(m_allProducts.size()); }
+    int productCount() const { return static_cast<int>(m_allProducts->size()); }
     QString productFilter() const { return m_productFilter; }
     // Narrows the "Add product" list by name, SKU or barcode.
     void setProductFilter(const QString& text);
@@ -169,7 +171,7 @@ private:
 
     QPointer<ApiClient> m_api;
     std::vector<Json> m_types;
-    std::vector<ProductRow> m_allProducts;
+    ProductListModel::SharedRows m_allProducts;
     ProductListModel m_productModel;
     QString m_productFilter;
     QString m_selectedType;

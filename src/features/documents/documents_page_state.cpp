@@ -213,21 +213,17 @@ QCoro::Task<void> DocumentsPageState::openCreatorAsync() {
     }
     QPointer<DocumentsPageState> self(this);
     m_editorOpening = true;
-    std::vector<ProductRow> products;
-    bool read = false;
-    try {
-        products = co_await m_database->productRows();
-        read = true;
-    } catch (const std::exception&) {
-        // Without the product list the editor does not open.
-    }
+    // The catalogue's products, read again only when a change since its latest read asks for it.
+    QPointer<ProductCatalogue> catalogue = this->catalogue();
+    co_await catalogue->readNow();
     if (!self) {
         co_return;
     }
     m_editorOpening = false;
-    if (!read) {
-        co_return;
+    if (!catalogue || !catalogue->isRead()) {
+        co_return; // without the product list the editor does not open
     }
+    ProductCatalogue::Rows products = catalogue->rows();
     QPointer<DocumentEditorPageState> editor =
         new DocumentEditorPageState(m_api, m_types, std::move(products), this);
     setEditor(editor);

@@ -13,6 +13,8 @@ Item {
 
     property ApiClient api
     property LocalDatabase database
+    // The shell's one copy of the product rows; without one the area reads its own.
+    property ProductCatalogue catalogue
     property SyncService sync
     readonly property real margin: pageState.pageMargin(width)
     readonly property real contentWidth: width - 2 * margin
@@ -23,6 +25,7 @@ Item {
         objectName: "inventoryPageState"
         api: page.api
         database: page.database
+        catalogue: page.catalogue
         sync: page.sync
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/signalled_or_gone.h"
+#include "features/product_search.h"
 #include "kit/snack_bar.h"
 #include "services/fire_and_forget.h"
 #include "stock_state.h"
@@ -27,20 +28,37 @@ QCoro::Task<std::optional<typename Dialog::Outcome>> outcomeOf(Dialog* dialog) {
 } // namespace
 
 InventoryPageState::InventoryPageState(QObject* parent)
-    : AreaServices(parent), m_visible(this), m_followChanges([this] { return load(); }) {}
+    : AreaServices(parent), m_rows(std::make_shared<const std::vector<ProductRow>>()),
+      m_visible(this) {}
 
 void InventoryPageState::start() {
     if (m_started || !m_database) {
         return;
     }
     m_started = true;
-    QPointer<LocalDatabase> database = m_database;
-    m_followChanges.setChangeCount(
-        [database] { return database ? database->productChangeCount() : 0; });
-    fireAndForget(load());
-    // The list follows the store: the first pull, a sale, an adjustment, a product added.
-    connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
-            &CoalescedReload::request, Qt::QueuedConnection);
+    followCatalogue();
+}
+
+ProductCatalogue* InventoryPageState::followCatalogue() {
+    ProductCatalogue* products = catalogue();
+    if (m_followed != products) {
+        // The list follows the store: the first pull, a sale, an adjustment, a product added.
+        m_followed = products;
+        connect(products, &ProductCatalogue::changed, this, &InventoryPageState::showProducts);
+        if (products->isRead()) {
+            showProducts();
+        }
+    }
+    return products;
+}
+
+std::vector<ProductRow> InventoryPageState::products() const {
+    std::vector<ProductRow> copy;
+    copy.reserve(m_matching.size());
+    for (const int place : m_matching) {
+        copy.push_back(product(place));
+    }
+    return copy;
 }
 
 void InventoryPageState::setSearchText(const QString& text) {
@@ -49,8 +67,8 @@ void InventoryPageState::setSearchText(const QString& text) {
     }
     m_searchText = text;
     emit searchTextChanged();
-    if (m_started) {
-        fireAndForget(load());
+    if (m_followed && m_followed->isRead()) {
+        showProducts();
     }
 }
 
@@ -113,23 +131,26 @@ QString InventoryPageState::shownText() const {
 }
 
 QCoro::Task<void> InventoryPageState::load() {
-    LocalDatabase* database = m_database;
-    if (!database) {
-        co_return;
+    if (!m_database) {
+        return []() -> QCoro::Task<void> {
+            co_return;
+        }();
     }
-    QPointer<InventoryPageState> self(this);
-    const QString search = m_searchText;
-    std::vector<ProductRow> rows = co_await database->productRows(search);
-    if (!self) {
-        co_return;
-    }
-    setProducts(std::move(rows));
+    return followCatalogue()->readNow();
 }
 
-void InventoryPageState::setProducts(std::vector<ProductRow> products) {
-    m_products = std::move(products);
+void InventoryPageState::showProducts() {
+    m_rows = catalogue()->rows();
+    m_matching.clear();
+    const QString pattern = productsearch::patternFor(m_searchText);
+    for (size_t place = 0; place < m_rows->size(); ++place) {
+        if (pattern.isEmpty() || productsearch::matches((*m_rows)[place], pattern)) {
+            m_matching.push_back(int(place));
+        }
+    }
     Summary summary;
-    for (const ProductRow& product : m_products) {
+    for (const int place : m_matching) {
+        const ProductRow& product = this->product(place);
         ++summary.products;
         summary.units += product.stockQuantity;
         summary.stockValue += product.stockQuantity * product.costPrice;
@@ -151,18 +172,18 @@ void InventoryPageState::setProducts(std::vector<ProductRow> products) {
 }
 
 void InventoryPageState::updateVisible() {
-    std::vector<ProductRow> visible;
+    std::vector<int> visible;
     if (m_filter == StockFilter::all) {
-        visible = m_products;
+        visible = m_matching;
     } else {
-        for (const ProductRow& product : m_products) {
-            if (passes(m_filter, product)) {
-                visible.push_back(product);
+        for (const int place : m_matching) {
+            if (passes(m_filter, product(place))) {
+                visible.push_back(place);
             }
         }
     }
     const int before = m_visible.count();
-    m_visible.setRows(std::move(visible));
+    m_visible.show(m_rows, std::move(visible), m_followed ? m_followed->replacedPlaces() : nullptr);
     if (m_visible.count() != before) {
         emit visibleChanged();
     }
@@ -202,9 +223,9 @@ QCoro::Task<void> InventoryPageState::refreshAsync() {
 }
 
 void InventoryPageState::adjust(const QString& productId) {
-    for (const ProductRow& product : m_products) {
-        if (product.id == productId) {
-            fireAndForget(adjustAsync(product));
+    for (const int place : m_matching) {
+        if (product(place).id == productId) {
+            fireAndForget(adjustAsync(product(place)));
             return;
         }
     }
@@ -245,7 +266,7 @@ InventoryPageState::recordAdjustment(const ProductRow& product,
         co_return;
     }
     // Also answers the adjustment's own change announcement.
-    co_await m_followChanges.runNow();
+    co_await load();
     if (!self) {
         co_return;
     }
@@ -309,7 +330,7 @@ QCoro::Task<QString> InventoryPageState::createProduct(const NewProductFormState
             co_return QString();
         }
         // Also answers the new product's own change announcement.
-        co_await m_followChanges.runNow();
+        co_await load();
         co_return QString::fromLatin1(newproduct::addedMessage);
     } catch (const ApiError& error) {
         co_return newproduct::failureMessage(error);

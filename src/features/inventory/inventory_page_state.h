@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/area_services.h"
-#include "features/coalesced_reload.h"
 #include "features/metric_tile.h"
 #include "features/segment_entry.h"
 #include "inventory_list_model.h"
@@ -19,11 +18,12 @@
 #include <vector>
 
 // The stock area's state: the search text and the selected filter (both kept while the user
-// switches areas), the active products matching the search as last read from the local database,
+// switches areas), the active products matching the search among the shell's product catalogue,
 // the visible ones, the four summary figures, the refresh gesture, stock adjustments and new
-// products. Everything shown comes from the local database, read again whenever it announces
-// changed products; the server is reached only by the refresh (a synchronisation), a recorded
-// adjustment (through the outbox) and a new product.
+// products. Everything shown comes from the catalogue, which reads the local database again
+// whenever it announces changed products; the area keeps only places in it. The server is reached
+// only by the refresh (a synchronisation), a recorded adjustment (through the outbox) and a new
+// product.
 class InventoryPageState : public AreaServices, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -63,9 +63,9 @@ public:
     void start();
 
     QString searchText() const { return m_searchText; }
-    // Every change reads the products again at once; earlier reads are not cancelled.
+    // Every change finds the matching products again at once, in the catalogue.
     void setSearchText(const QString& text);
-    // The clear button: empties the search text (and so reads again).
+    // The clear button: empties the search text (and so lists every product).
     Q_INVOKABLE void clearSearch() { setSearchText({}); }
 
     StockFilter filter() const { return m_filter; }
@@ -75,8 +75,8 @@ public:
     void setFilterIndex(int index);
     static bool passes(StockFilter filter, const ProductRow& product);
 
-    // The products as last read, ordered by name.
-    const std::vector<ProductRow>& products() const { return m_products; }
+    // A copy of the products matching the search, ordered by name.
+    std::vector<ProductRow> products() const;
     InventoryListModel* visibleProducts() { return &m_visible; }
     const Summary& summary() const { return m_summary; }
     // "All (3)", "Low (1)", "Out (1)", "Healthy".
@@ -87,8 +87,8 @@ public:
     QString shownText() const;
     bool refreshing() const { return m_refreshing; }
 
-    // Reads the active products matching the search text; when the area still exists, the result
-    // replaces the product list. Failures reach the caller (the list stays as it was).
+    // Reads the catalogue again unless a read since the latest change has it; the list follows.
+    // A failing read keeps the list.
     QCoro::Task<void> load();
     // The refresh gesture: a synchronisation, then a load.
     Q_INVOKABLE void refresh();
@@ -126,11 +126,15 @@ signals:
     void refreshingChanged();
     void adjustmentChanged();
     void productFormChanged();
-    // After each completed read replaced the product list.
+    // After each new catalogue or search text replaced the product list.
     void productsLoaded();
 
 private:
-    void setProducts(std::vector<ProductRow> products);
+    // The catalogue, shown from now on (once connected).
+    ProductCatalogue* followCatalogue();
+    // Finds the products matching the search in the catalogue's rows and shows them.
+    void showProducts();
+    const ProductRow& product(int place) const { return (*m_rows)[size_t(place)]; }
     void updateVisible();
     void setRefreshing(bool refreshing);
     void setAdjustment(StockAdjustmentState* adjustment);
@@ -140,12 +144,14 @@ private:
     QCoro::Task<QString> createProduct(const NewProductFormState::Fields& fields);
 
     bool m_started = false;
+    QPointer<ProductCatalogue> m_followed;
     QString m_searchText;
     StockFilter m_filter = StockFilter::all;
-    std::vector<ProductRow> m_products;
+    // The catalogue's rows last shown, and the places of those matching the search.
+    ProductCatalogue::Rows m_rows;
+    std::vector<int> m_matching;
     Summary m_summary;
     InventoryListModel m_visible;
-    CoalescedReload m_followChanges;
     bool m_refreshing = false;
     StockAdjustmentState* m_adjustment = nullptr;
     NewProductFormState* m_productForm = nullptr;

@@ -20,6 +20,8 @@ Item {
     // journal entry, and the server that checks an administrator's approval.
     property ApiClient api
     property LocalDatabase database
+    // The shell's one copy of the product rows; without one the area reads its own.
+    property ProductCatalogue catalogue
     property SyncService sync
     property TillPrinter till
     readonly property alias posState: screenState
@@ -41,6 +43,7 @@ Item {
         objectName: "posPageState"
         api: page.api
         database: page.database
+        catalogue: page.catalogue
         sync: page.sync
         till: page.till
     }

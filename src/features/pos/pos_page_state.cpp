@@ -2,6 +2,7 @@
 
 #include "change_due.h"
 #include "core/number_text.h"
+#include "features/product_search.h"
 #include "kit/snack_bar.h"
 #include "parked_cart_fit.h"
 #include "sale_payload.h"
@@ -32,9 +33,7 @@ private:
     QPointer<PosPageState> m_state;
 };
 
-PosPageState::PosPageState(QObject* parent)
-    : AreaServices(parent), m_followChanges([this] { return load(); }) {
-    connect(&m_products, &QAbstractItemModel::modelReset, this, [this] { m_rowsIndexed = false; });
+PosPageState::PosPageState(QObject* parent) : AreaServices(parent) {
     connect(this, &AreaServices::servicesChanged, this,
             [this] { m_parked.setDatabase(m_database); });
 }
@@ -111,32 +110,41 @@ void PosPageState::start() {
     if (!m_started && m_database) {
         m_started = true;
         QPointer<LocalDatabase> database = m_database;
-        m_followChanges.setChangeCount(
-            [database] { return database ? database->productChangeCount() : 0; });
-        fireAndForget(load());
+        followCatalogue();
         // The sales journal keeps to its bound from the start of each session.
         fireAndForget(salejournal::prune(database, std::chrono::system_clock::now()));
-        // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
-        connect(m_database, &LocalDatabase::productsChanged, &m_followChanges,
-                &CoalescedReload::request, Qt::QueuedConnection);
     }
+}
+
+ProductCatalogue* PosPageState::followCatalogue() {
+    ProductCatalogue* products = catalogue();
+    if (m_followed != products) {
+        // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
+        m_followed = products;
+        connect(products, &ProductCatalogue::changed, this, &PosPageState::showCatalogue);
+        if (products->isRead()) {
+            showCatalogue();
+        }
+    }
+    return products;
 }
 
 QCoro::Task<void> PosPageState::load() {
     if (!m_database) {
-        co_return;
+        return []() -> QCoro::Task<void> {
+            co_return;
+        }();
     }
-    QPointer<PosPageState> self(this);
-    const QString allProducts;
-    std::vector<ProductRow> rows = co_await m_database->productRows(allProducts);
-    if (!self) {
-        co_return;
-    }
-    m_products.setRows(std::move(rows));
+    return followCatalogue()->readNow();
+}
+
+void PosPageState::showCatalogue() {
+    const ProductCatalogue* products = catalogue();
+    m_products.show(products->rows(), std::nullopt, products->replacedPlaces());
     // Prices may have moved, and the total follows the listed products.
     cartUpdated();
-    // The search stays: its matches are read again too (a checkout's reload keeps it).
-    co_await readMatches();
+    // The search stays: its matches are found again too (a checkout's reload keeps it).
+    findMatches();
 }
 
 void PosPageState::setSearchText(const QString& text) {
@@ -146,28 +154,31 @@ void PosPageState::setSearchText(const QString& text) {
     m_searchText = text;
     m_addSoleMatchWhenRead = false;
     emit searchTextChanged();
-    if (text.trimmed().isEmpty()) {
-        m_matchesFor.clear();
-        showMatches(false);
-    } else {
-        fireAndForget(readMatches());
-    }
+    findMatches();
 }
 
-QCoro::Task<void> PosPageState::readMatches() {
+void PosPageState::findMatches() {
     const QString search = m_searchText.trimmed();
     if (search.isEmpty() || !m_database) {
         m_matchesFor.clear();
         showMatches(false);
-        co_return;
+        // Matches not shown keep no list alive (even none of its rows would hold the whole list).
+        m_matches.setRows({});
+        return;
     }
-    QPointer<PosPageState> self(this);
-    std::vector<ProductRow> rows = co_await m_database->productRows(search);
-    // Reads complete in the order they were asked for: a text typed since reads its own.
-    if (!self || m_searchText.trimmed() != search) {
-        co_return;
+    const ProductCatalogue* products = catalogue();
+    if (!products->isRead()) {
+        return; // found once the first read is in
     }
-    m_matches.setRows(std::move(rows));
+    const QString pattern = productsearch::patternFor(search);
+    const ProductCatalogue::Rows& rows = products->rows();
+    std::vector<int> places;
+    for (size_t place = 0; place < rows->size(); ++place) {
+        if (productsearch::matches((*rows)[place], pattern)) {
+            places.push_back(int(place));
+        }
+    }
+    m_matches.show(rows, std::move(places), products->replacedPlaces());
     m_matchesFor = search;
     showMatches(true);
     if (m_addSoleMatchWhenRead) {
@@ -287,37 +298,18 @@ changedue::Due PosPageState::changeDue() const {
 }
 
 QCoro::Task<void> PosPageState::showStoredRows(const std::vector<cashsale::Line>& lines) {
-    QPointer<PosPageState> self(this);
     QStringList ids;
     for (const cashsale::Line& line : lines) {
         ids << line.productId;
     }
-    std::vector<ProductRow> rows = co_await m_database->productRowsWithIds(ids);
-    if (!self) {
-        co_return;
-    }
-    for (ProductRow& row : rows) {
-        const int match = m_matches.indexOfId(row.id);
-        if (match >= 0) {
-            m_matches.replaceRow(match, row);
-        }
-        const int at = rowOf(row.id);
-        if (at >= 0) {
-            m_products.replaceRow(at, std::move(row));
-        }
-    }
+    co_await catalogue()->readBack(ids);
 }
 
 int PosPageState::rowOf(const QString& productId) const {
-    if (!m_rowsIndexed) {
-        m_rowById.clear();
-        m_rowById.reserve(m_products.count());
-        for (int row = 0; row < m_products.count(); ++row) {
-            m_rowById.insert(m_products.at(row).id, row);
-        }
-        m_rowsIndexed = true;
-    }
-    return m_rowById.value(productId, -1);
+    // The grid shows the catalogue's latest rows whole (showCatalogue), so the catalogue's places
+    // are the grid's rows; checked, for the moments before the area has shown them.
+    const int row = m_catalogue ? m_catalogue->indexOfId(productId) : -1;
+    return row >= 0 && row < m_products.count() && m_products.at(row).id == productId ? row : -1;
 }
 
 bool PosPageState::canAdd(const QString& productId) const {
@@ -500,7 +492,7 @@ QCoro::Task<void> PosPageState::completeSaleAsync(tenders::Settlement paid) {
         co_await showStoredRows(lines);
     }
     if (self) {
-        co_await m_followChanges.runNow();
+        co_await load();
     }
     // The sale is in the outbox: carry it to the server now, without waiting.
     if (sync) {
@@ -601,7 +593,7 @@ QCoro::Task<void> PosPageState::resumeAsync(const QString& id) {
         parked = co_await m_parked.take(parkedId);
         // Checked against the products as they are now, not as the grid last showed them.
         if (self && parked) {
-            co_await m_followChanges.runNow();
+            co_await load();
         }
     } catch (...) {
         if (self) {

@@ -175,11 +175,12 @@ public:
     static double tileGapValue() { return tileGap; }
     static double tileHeightValue() { return tileHeight; }
 
-    // Starts the first load, once, when the database is known.
+    // Starts following the catalogue, once, when the database is known.
     void start();
-    // Reads the active products again, and the search's matches; the cart is not touched. A
-    // failing read keeps the list. Runs after every write the database announces, so the grid
-    // is current whether the area is shown or not.
+    // Reads the catalogue again unless a read since the latest change has it (a failing read
+    // keeps the list); the grid and the search's matches follow, the cart is not touched. The
+    // catalogue also reads after every write the database announces, so the grid is current
+    // whether the area is shown or not.
     QCoro::Task<void> load();
     // A tile takes taps only while the product's stock is greater than its cart quantity.
     Q_INVOKABLE bool takesTaps(double stockQuantity, double cartQuantity) const {
@@ -250,8 +251,12 @@ private:
     class CheckoutRun;
 
     int rowOf(const QString& productId) const;
-    // Reads the matches of the current search text (none without one).
-    QCoro::Task<void> readMatches();
+    // The catalogue, shown from now on (once connected).
+    ProductCatalogue* followCatalogue();
+    // The catalogue's rows are new: the grid, the cart's figures and the matches follow them.
+    void showCatalogue();
+    // Finds the matches of the current search text in the catalogue (none without one).
+    void findMatches();
     void showMatches(bool show);
     void addSoleMatch();
     // One unit of a product scanned or picked by the search's Enter: kept for the next cart while
@@ -262,6 +267,7 @@ private:
     void showSavedMessage(TillPrinter* till);
     // The checkout's write is over (done or failed): units picked meanwhile go into the cart.
     void checkoutEnded();
+    // Reads back the sold rows into the catalogue, so every list shows the lowered stock at once.
     QCoro::Task<void> showStoredRows(const std::vector<cashsale::Line>& lines);
     // The listed products that are in the cart, in list order, with their cart quantity.
     std::vector<cashsale::Line> soldLines() const;
@@ -288,14 +294,12 @@ private:
     parkedcart::Cart cartToPark() const;
 
     bool m_started = false;
-    CoalescedReload m_followChanges;
+    QPointer<ProductCatalogue> m_followed;
+    // Every listed product: the catalogue's rows as a whole (rowOf is the catalogue's index).
     ProductListModel m_products;
-    // Product id -> row, rebuilt after the model was reset (an in-place reload keeps the rows).
-    mutable QHash<QString, int> m_rowById;
-    mutable bool m_rowsIndexed = false;
     QString m_searchText;
     ProductListModel m_matches;
-    // The search text the matches were read for, and whether the grid shows them.
+    // The search text the matches were found for, and whether the grid shows them.
     QString m_matchesFor;
     bool m_showMatches = false;
     bool m_addSoleMatchWhenRead = false;

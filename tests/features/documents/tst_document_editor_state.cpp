@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, lines);
         QFETCH(QString, message);
-        DocumentEditorPageState editor(nullptr, demoTypes(), {});
+        DocumentEditorPageState editor(nullptr, demoTypes(), std::vector<ProductRow>{});
         editor.setCounterparty(name);
         fillLines(editor, lines);
         QSignalSpy finished(&editor, &DocumentEditorPageState::finished);
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, discount);
         QFETCH(QString, tax);
-        DocumentEditorPageState editor(nullptr, demoTypes(), {});
+        DocumentEditorPageState editor(nullptr, demoTypes(), std::vector<ProductRow>{});
         fillLines(editor, lines);
         editor.setDiscount(discount);
         editor.setTax(tax);
@@ -152,7 +152,7 @@ private slots:
 
     // The body: keys in order, trimmed texts, reals, only valid lines, due date null until set.
     void body() {
-        DocumentEditorPageState editor(nullptr, demoTypes(), {});
+        DocumentEditorPageState editor(nullptr, demoTypes(), std::vector<ProductRow>{});
         editor.setSelectedType(QStringLiteral("purchase_order"));
         editor.setCounterparty(QStringLiteral("  Lake Victoria Ltd "), QStringLiteral(" +256 1 "),
                                QString(), QStringLiteral(" Industrial Area\n"));
@@ -187,7 +187,7 @@ private slots:
     void dates() {
         QCOMPARE(DocumentEditorPageState::dateValue(QDate(987, 3, 7)),
                  QStringLiteral("0987-03-07"));
-        DocumentEditorPageState editor(nullptr, demoTypes(), {});
+        DocumentEditorPageState editor(nullptr, demoTypes(), std::vector<ProductRow>{});
         QCOMPARE(editor.issueDateText(), DocumentEditorPageState::dateValue(QDate::currentDate()));
         // The picker starts at the issue date until a due date exists, then at the due date.
         editor.pickDate(false, 2030, 6, 15);
@@ -252,7 +252,7 @@ private slots:
 
     // Another type renames the counterparty section and its name field; the entries stay.
     void typeChangeRenames() {
-        DocumentEditorPageState editor(nullptr, demoTypes(), {});
+        DocumentEditorPageState editor(nullptr, demoTypes(), std::vector<ProductRow>{});
         QCOMPARE(editor.selectedType(), QStringLiteral("invoice"));
         QCOMPARE(editor.counterpartySectionTitle(), QStringLiteral("Customer details"));
         QCOMPARE(editor.counterpartyNameLabel(), QStringLiteral("Customer name"));
@@ -283,7 +283,7 @@ private slots:
         SignedInApi client(server, user);
         SignedInApi admin(server, QStringLiteral("admin"));
         const size_t before = admin.get(QStringLiteral("/documents")).size();
-        DocumentEditorPageState editor(client.api.get(), demoTypes(), {});
+        DocumentEditorPageState editor(client.api.get(), demoTypes(), std::vector<ProductRow>{});
         editor.setCounterparty(QStringLiteral("Kabalagala Primary School"));
         fillLines(editor, {"Exercise book|200|1400", "|1|1"});
         editor.setDiscount(QStringLiteral("5000"));

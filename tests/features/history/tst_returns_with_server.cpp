@@ -52,7 +52,8 @@ private slots:
         state.setDatabase(&f.database);
         runTask(state.load());
         const ProductRow* sold = nullptr;
-        for (const ProductRow& row : state.products()->rows()) {
+        const std::vector<ProductRow> listed = state.products()->rows(); // a copy
+        for (const ProductRow& row : listed) {
             if (row.stockQuantity >= 3) {
                 sold = &row;
                 break;

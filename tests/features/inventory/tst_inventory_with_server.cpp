@@ -26,13 +26,13 @@ struct Area {
         state.start();
         runTask(state.load());
     }
-    const ProductRow* listed(const QString& id) const {
+    std::optional<ProductRow> listed(const QString& id) const {
         for (const ProductRow& product : state.products()) {
             if (product.id == id) {
-                return &product;
+                return product;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
     // Adjusts a listed product through its dialog and waits until it is recorded.
     void adjust(const QString& id, int movement, const QString& quantity, const QString& reason) {

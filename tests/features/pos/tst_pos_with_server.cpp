@@ -43,7 +43,8 @@ private slots:
         QVERIFY(state.products()->count() > 0);
         // The first listed product with room for two units.
         const ProductRow* sold = nullptr;
-        for (const ProductRow& row : state.products()->rows()) {
+        const std::vector<ProductRow> listed = state.products()->rows(); // a copy
+        for (const ProductRow& row : listed) {
             if (row.stockQuantity >= 2) {
                 sold = &row;
                 break;
