@@ -83,13 +83,14 @@ int main(int argc, char** argv) {
     });
 
     DashboardPageState state;
+    state.setDatabase(&db);
     const DashboardPageState::ServerPart noServer{QStringLiteral("Ostrel Retail user"),
                                                   nlohmann::ordered_json::array()};
     std::vector<double> applyMs;
     std::vector<double> refreshCpu;
     const double refreshMs = medianMs(9, [&] {
         const double start = processCpuMs();
-        DashboardPageState::LocalPart local = runTask(DashboardPageState::readLocalPart(db));
+        DashboardPageState::LocalPart local = runTask(state.readLocalPart(db));
         QElapsedTimer timer;
         timer.start();
         state.apply(std::move(local), noServer);
