@@ -69,13 +69,7 @@ void quitSoon(QGuiApplication& app) {
 
 int minimalWindow(QGuiApplication& app) {
     QQmlApplicationEngine engine;
-    engine.loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        ApplicationWindow {
-            width: 1280; height: 800; visible: true
-            Button { anchors.centerIn: parent; text: "Cash checkout" }
-        })");
+    engine.loadData(minimalWindowQml);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) {
         return 1;

@@ -62,13 +62,7 @@ void settle() {
 
 int minimalWindow() {
     QQmlApplicationEngine engine;
-    engine.loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        ApplicationWindow {
-            width: 1280; height: 800; visible: true
-            Button { anchors.centerIn: parent; text: "Cash checkout" }
-        })");
+    engine.loadData(minimalWindowQml);
     if (engine.rootObjects().isEmpty()) {
         return 1;
     }

@@ -10,6 +10,16 @@
 #include <sys/resource.h>
 #include <vector>
 
+// The baseline the app's window is measured against: a minimal Qt Quick Controls window (the
+// platform's style, one button), as large as the app's.
+inline constexpr const char* minimalWindowQml = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1280; height: 800; visible: true
+    Button { anchors.centerIn: parent; text: "Cash checkout" }
+})";
+
 // A token store in memory: the benchmarks need no keyring.
 class MemoryTokenStore : public TokenStore {
 public:

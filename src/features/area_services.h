@@ -48,11 +48,27 @@ protected:
         m_catalogue->follow(m_database);
         return m_catalogue;
     }
+    // The catalogue, as above, whose changes the area shows through `show` from the first call on
+    // (at once, when it has been read already).
+    template <typename Area> ProductCatalogue* followCatalogue(void (Area::*show)()) {
+        ProductCatalogue* products = catalogue();
+        if (m_followed != products) {
+            m_followed = products;
+            auto* area = static_cast<Area*>(this);
+            connect(products, &ProductCatalogue::changed, area, show);
+            if (products->isRead()) {
+                (area->*show)();
+            }
+        }
+        return products;
+    }
 
     QPointer<ApiClient> m_api;
     QPointer<LocalDatabase> m_database;
     QPointer<SyncService> m_sync;
     QPointer<ProductCatalogue> m_catalogue;
+    // The catalogue whose changes the area shows (followCatalogue).
+    QPointer<ProductCatalogue> m_followed;
 
 private:
     template <typename Service> void replace(QPointer<Service>& held, Service* service) {

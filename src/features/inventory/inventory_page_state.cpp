@@ -40,16 +40,8 @@ void InventoryPageState::start() {
 }
 
 ProductCatalogue* InventoryPageState::followCatalogue() {
-    ProductCatalogue* products = catalogue();
-    if (m_followed != products) {
-        // The list follows the store: the first pull, a sale, an adjustment, a product added.
-        m_followed = products;
-        connect(products, &ProductCatalogue::changed, this, &InventoryPageState::showProducts);
-        if (products->isRead()) {
-            showProducts();
-        }
-    }
-    return products;
+    // The list follows the store: the first pull, a sale, an adjustment, a product added.
+    return AreaServices::followCatalogue(&InventoryPageState::showProducts);
 }
 
 std::vector<ProductRow> InventoryPageState::products() const {

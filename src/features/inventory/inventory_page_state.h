@@ -144,7 +144,6 @@ private:
     QCoro::Task<QString> createProduct(const NewProductFormState::Fields& fields);
 
     bool m_started = false;
-    QPointer<ProductCatalogue> m_followed;
     QString m_searchText;
     StockFilter m_filter = StockFilter::all;
     // The catalogue's rows last shown, and the places of those matching the search.

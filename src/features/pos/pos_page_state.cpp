@@ -117,16 +117,8 @@ void PosPageState::start() {
 }
 
 ProductCatalogue* PosPageState::followCatalogue() {
-    ProductCatalogue* products = catalogue();
-    if (m_followed != products) {
-        // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
-        m_followed = products;
-        connect(products, &ProductCatalogue::changed, this, &PosPageState::showCatalogue);
-        if (products->isRead()) {
-            showCatalogue();
-        }
-    }
-    return products;
+    // Stock and products that change anywhere (a pull, an adjustment) show on the tiles.
+    return AreaServices::followCatalogue(&PosPageState::showCatalogue);
 }
 
 QCoro::Task<void> PosPageState::load() {

@@ -294,7 +294,6 @@ private:
     parkedcart::Cart cartToPark() const;
 
     bool m_started = false;
-    QPointer<ProductCatalogue> m_followed;
     // Every listed product: the catalogue's rows as a whole (rowOf is the catalogue's index).
     ProductListModel m_products;
     QString m_searchText;
