@@ -55,10 +55,13 @@ QCoro::Task<std::vector<LocalDatabase::Json>> LocalDatabase::products(const QStr
 }
 
 QCoro::Task<std::vector<ProductRow>> LocalDatabase::productRows(const QString& search) {
-    auto job = [statement = localsql::activeProducts(search),
-                wholeList = search.trimmed().isEmpty()](SqliteConnection& db) {
-        std::vector<ProductRow> rows = localsql::readProductRows(db, statement);
+    const bool wholeList = search.trimmed().isEmpty();
+    auto job = [statement = localsql::activeProducts(search), wholeList,
+                count = m_activeProductCount](SqliteConnection& db) {
+        std::vector<ProductRow> rows =
+            localsql::readProductRows(db, statement, wholeList ? count->load() : 0);
         if (wholeList) {
+            count->store(rows.size());
             // The whole table has just passed through the page cache; nothing reads it again
             // until the next change (the areas list from one copy), and the file's pages stay in
             // the system's cache: give the cache's pages back instead of holding megabytes.

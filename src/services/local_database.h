@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -119,4 +120,8 @@ private:
     QString m_path;
     std::unique_ptr<DatabaseWorker> m_worker;
     quint64 m_productChangeCount = 0;
+    // Rows of the last whole-list read, set on the database thread: the next one reserves as
+    // many, instead of growing (and moving) its tens of thousands of rows a dozen times.
+    std::shared_ptr<std::atomic<size_t>> m_activeProductCount =
+        std::make_shared<std::atomic<size_t>>(0);
 };

@@ -129,8 +129,10 @@ QString columnText(sqlite3_stmt* row, int column) {
 
 } // namespace
 
-std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement) {
+std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement,
+                                        size_t expectedRows) {
     std::vector<ProductRow> rows;
+    rows.reserve(expectedRows);
     db.forEachRow(statement, [&rows](sqlite3_stmt* row) {
         // Columns in table order: id, name, sku, barcode, selling_price, cost_price,
         // stock_quantity, low_stock_level, is_active, version, updated_at.

@@ -59,8 +59,10 @@ SqlStatement activeProducts(const QString& search);
 SqlStatement activeProductsWithCode(const QString& code);
 // Every stored product whose id is one of `ids` (none for no ids).
 SqlStatement productsWithIds(const QStringList& ids);
-// Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order).
-std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement);
+// Runs a `SELECT * FROM products ...` statement into typed rows (columns in table order), with
+// room reserved for `expectedRows`.
+std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement& statement,
+                                        size_t expectedRows = 0);
 // INSERT OR REPLACE of the columns that a product record holds (other keys ignored), with
 // `is_active` stored as 1 for true or 1 and 0 otherwise. The values are bound in place from the
 // record into a cached statement, looked up again only when a record holds other columns than

@@ -199,8 +199,9 @@ private slots:
                              R"({"events": [], "next_cursor": 0, "has_more": false})");
         runTask(m_f->sync.sync());
 
-        const Json sent =
-            Json::parse(m_server->requestsTo("/sync/push").front().body.toStdString());
+        const auto pushes = m_server->requestsTo("/sync/push");
+        QCOMPARE(pushes.size(), 1);
+        const Json sent = Json::parse(pushes.front().body.toStdString());
         QCOMPARE(sent["operations"].size(), size_t(4));
         const Json& first = sent["operations"][0];
         QCOMPARE(first["operation_id"], "a");
@@ -286,8 +287,9 @@ private slots:
         QCOMPARE(m_f->heard, QList<SyncState>({SyncState::syncing, SyncState::idle}));
         QVERIFY(!m_f->sync.lastError());
         QVERIFY(m_server->requestsTo("/sync/push").isEmpty());
-        QCOMPARE(m_server->requestsTo("/sync/pull").front().query().queryItemValue("after"),
-                 QStringLiteral("0"));
+        const auto pulls = m_server->requestsTo("/sync/pull");
+        QCOMPARE(pulls.size(), 1);
+        QCOMPARE(pulls.front().query().queryItemValue("after"), QStringLiteral("0"));
         QCOMPARE(runTask(db.setting("sync_cursor")), std::optional<QString>("12"));
         const auto listed = runTask(db.products());
         QCOMPARE(listed.size(), size_t(2)); // "Kept" (not deleted) and "Salt"; p2 is inactive
