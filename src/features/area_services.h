@@ -53,8 +53,13 @@ protected:
     template <typename Area> ProductCatalogue* followCatalogue(void (Area::*show)()) {
         ProductCatalogue* products = catalogue();
         if (m_followed != products) {
-            m_followed = products;
             auto* area = static_cast<Area*>(this);
+            // A catalogue handed over later replaces the one followed so far: the old one's
+            // changes no longer reach the area.
+            if (m_followed) {
+                disconnect(m_followed, &ProductCatalogue::changed, area, show);
+            }
+            m_followed = products;
             connect(products, &ProductCatalogue::changed, area, show);
             if (products->isRead()) {
                 (area->*show)();
