@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
     const double mapList = medianMs(5, [&] { runTask(db.products()); });
     std::printf("%zu active products (raw read found %zu); the JSON map form takes %.1f ms\n",
                 typedRows, rawRows, mapList);
-    report("read all active products (productRows)", typedList, rawList, "<= 2x raw");
+    report("read all active products (productRows)", typedList, rawList,
+           "<= 1.3x raw and <= 67 ms");
 
     // 2. Checkout pressed -> the model shows the lowered stock (the sale written, the sold rows
     // read back and replaced in place), and -> the whole list read again and compared.

@@ -95,6 +95,9 @@ QCoro::Task<void> ProductCatalogue::readBack(const QStringList& ids) {
 }
 
 void ProductCatalogue::show(std::vector<ProductRow> rows) {
+    // The list is kept until the next change: no room for more rows (a read grows its list by
+    // doubling, up to twice the rows it holds).
+    rows.shrink_to_fit();
     m_rows = std::make_shared<const std::vector<ProductRow>>(std::move(rows));
     m_indexed = false;
     m_read = true;

@@ -10,6 +10,7 @@ list(APPEND OSTREL_SOURCES
   services/local_database.cpp services/local_database.h
   services/receipt_number.cpp services/receipt_number.h
   services/product_row.h
+  services/text_block.cpp services/text_block.h
   services/outbox_row.h
   services/parked_cart_row.h
   services/parked_cart_store.cpp services/parked_cart_store.h

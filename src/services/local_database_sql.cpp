@@ -1,6 +1,7 @@
 #include "local_database_sql.h"
 
 #include "journal/sale_journal_sql.h"
+#include "text_block.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -133,15 +134,22 @@ std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement
                                         size_t expectedRows) {
     std::vector<ProductRow> rows;
     rows.reserve(expectedRows);
-    db.forEachRow(statement, [&rows](sqlite3_stmt* row) {
+    // The rows' texts share blocks: five allocations a row would cost more time than the rest of
+    // the read and leave the heap in small holes once the list is replaced.
+    TextBlockWriter texts;
+    const auto blockText = [&texts](sqlite3_stmt* row, int column) {
+        return texts.add(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                         sqlite3_column_bytes(row, column));
+    };
+    db.forEachRow(statement, [&rows, &blockText](sqlite3_stmt* row) {
         // Columns in table order: id, name, sku, barcode, selling_price, cost_price,
         // stock_quantity, low_stock_level, is_active, version, updated_at.
         ProductRow product;
-        product.id = columnText(row, 0);
-        product.name = columnText(row, 1);
-        product.sku = columnText(row, 2);
+        product.id = blockText(row, 0);
+        product.name = blockText(row, 1);
+        product.sku = blockText(row, 2);
         if (sqlite3_column_type(row, 3) != SQLITE_NULL) {
-            product.barcode = columnText(row, 3);
+            product.barcode = blockText(row, 3);
         }
         product.sellingPrice = sqlite3_column_double(row, 4);
         product.costPrice = sqlite3_column_double(row, 5);
@@ -149,7 +157,7 @@ std::vector<ProductRow> readProductRows(SqliteConnection& db, const SqlStatement
         product.lowStockLevel = sqlite3_column_double(row, 7);
         product.isActive = sqlite3_column_int64(row, 8) == 1;
         product.version = sqlite3_column_int64(row, 9);
-        product.updatedAt = columnText(row, 10);
+        product.updatedAt = blockText(row, 10);
         rows.push_back(std::move(product));
     });
     return rows;
