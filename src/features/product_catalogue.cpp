@@ -95,8 +95,8 @@ QCoro::Task<void> ProductCatalogue::readBack(const QStringList& ids) {
 }
 
 void ProductCatalogue::show(std::vector<ProductRow> rows) {
-    // The list is kept until the next change: no room for more rows (a read grows its list by
-    // doubling, up to twice the rows it holds).
+    // The list is kept until the next change, so without room for more rows: a read that finds
+    // more rows than the read before reserved doubles its room, up to twice what it holds.
     rows.shrink_to_fit();
     m_rows = std::make_shared<const std::vector<ProductRow>>(std::move(rows));
     m_indexed = false;
