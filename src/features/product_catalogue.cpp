@@ -99,6 +99,8 @@ void ProductCatalogue::show(std::vector<ProductRow> rows) {
     // more rows than the read before reserved doubles its room, up to twice what it holds.
     rows.shrink_to_fit();
     m_rows = std::make_shared<const std::vector<ProductRow>>(std::move(rows));
+    // The old index's keys share the old list's texts: let them go with it.
+    m_indexById.clear();
     m_indexed = false;
     m_read = true;
     emit changed();
