@@ -50,7 +50,9 @@ list(APPEND OSTREL_QML_FILES
   kit/TextButton.qml
   kit/TonalButton.qml
 )
-list(APPEND OSTREL_RESOURCES
+# The fonts are stored uncompressed (src/kit/CMakeLists.txt), so the font database reads them where
+# they lie in the program instead of from a copy on the heap.
+list(APPEND OSTREL_FONTS
   kit/fonts/Roboto-Regular.ttf
   kit/fonts/Roboto-Medium.ttf
   kit/fonts/Roboto-Bold.ttf
