@@ -5,6 +5,8 @@
 # second's cache hits. Both clones and the cache live in a temporary folder that is removed after.
 #
 #   bench/bench_build.sh [commit]     # default: HEAD of this checkout
+#
+# With OSTREL_BENCH_KEEP=<folder>, each build's .ninja_log (the step times) is copied there.
 set -euo pipefail
 source_repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 commit=$(git -C "$source_repo" rev-parse "${1:-HEAD}")
@@ -21,6 +23,9 @@ build_clone() { # name
   cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$work/$1.log"
   cmake --build "$dir/build" -j"$(nproc)" >> "$work/$1.log"
   local took=$((SECONDS - start))
+  if [ -n "${OSTREL_BENCH_KEEP:-}" ]; then
+    cp "$dir/build/.ninja_log" "$OSTREL_BENCH_KEEP/$1.ninja_log"
+  fi
   local stats hits misses
   stats=$(ccache --print-stats)
   hits=$(awk -F'\t' '$1=="direct_cache_hit"||$1=="preprocessed_cache_hit"{s+=$2} END{print s+0}' <<< "$stats")
