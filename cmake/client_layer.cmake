@@ -50,8 +50,8 @@ function(ostrel_add_layer target)
     set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
     # Each QML file's byte code comes as a generated source of its own: little to compile, but
     # each parses Qt's QML headers again. Compiled in batches (a unity build), a layer's QML
-    # costs a few compilations instead of one a file. The layer's own sources stay apart, where
-    # two files' private helpers may share a name.
+    # costs a few compilations instead of one a file. The layer's own sources stay out of these
+    # batches: they make batches of their own below (cmake/unity_build.cmake).
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
     set(_own_sources ${ARG_SOURCES})
     list(FILTER _own_sources INCLUDE REGEX "\\.cpp$")
@@ -90,6 +90,7 @@ function(ostrel_add_layer target)
   target_include_directories(${target} PRIVATE ${_source_dirs})
 
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS} ostrel_warnings)
+  ostrel_unity_build(${target} BATCH_SIZE ${OSTREL_LIBRARY_UNITY_BATCH_SIZE})
   if(ARG_URI)
     ostrel_precompile_headers(${target} ${OSTREL_CLIENT_HEADERS})
   else()

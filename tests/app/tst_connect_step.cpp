@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString tokenName = QStringLiteral("access_token");
-
 QString addressOf(const StandInServer& server) {
     return server.config().address();
 }

@@ -17,10 +17,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-const QString tokenName = QStringLiteral("access_token");
-} // namespace
-
 class TestRoot : public QObject {
     Q_OBJECT
 private slots:

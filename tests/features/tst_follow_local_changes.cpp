@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json product(int number, double stock) {
+Json numberedProduct(int number, double stock) {
     char id[32];
     std::snprintf(id, sizeof id, "p-%06d", number);
     return Json{{"id", id},
@@ -53,7 +53,7 @@ private slots:
         QSignalSpy products(&database, &LocalDatabase::productsChanged);
         QSignalSpy outbox(&database, &LocalDatabase::outboxChanged);
 
-        runTask(database.upsertProduct(product(1, 5)));
+        runTask(database.upsertProduct(numberedProduct(1, 5)));
         QCOMPARE(products.size(), 1);
         QCOMPARE(products.at(0).at(0).toStringList(), QStringList{QStringLiteral("p-000001")});
         QCOMPARE(outbox.size(), 0);
@@ -151,7 +151,7 @@ private slots:
         constexpr int catalogue = 45000;
         DatabaseBatch initial;
         for (int i = 0; i < catalogue; ++i) {
-            initial.upsertProduct(product(i, 10));
+            initial.upsertProduct(numberedProduct(i, 10));
         }
         runTask(database.transaction(std::move(initial)));
 
@@ -172,7 +172,7 @@ private slots:
         QSignalSpy inventoryChanges(inventory.visibleProducts(), &QAbstractItemModel::dataChanged);
         DatabaseBatch page;
         for (int i = 0; i < 500; ++i) {
-            Json changed = product(i * 7, 3);
+            Json changed = numberedProduct(i * 7, 3);
             changed["version"] = 2;
             page.upsertProduct(changed);
         }

@@ -13,8 +13,6 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-const QString tokenName = QStringLiteral("access_token");
-
 std::optional<QString> storedToken(TestEnv& env) {
     return runTask(env.tokens.read(tokenName));
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-// A sign-in saved by an earlier run with the tour seen: the root opens the shell at Home.
-void signedInBefore(TestEnv& env, const StandInServer& server) {
-    env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
-    ApiClient probe(env.tokens, env.preferences, server.config());
-    runTask(probe.login(QStringLiteral("admin"), QStringLiteral("admin123")));
-}
-
 void click(QQuickWindow* window, QQuickItem* item) {
     QVERIFY(item);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));

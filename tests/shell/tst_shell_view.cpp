@@ -22,16 +22,7 @@
 #include <QtTest>
 
 namespace {
-const QString tokenName = QStringLiteral("access_token");
 const QString tourFlag = QString::fromLatin1(HomeShellState::tourFlag);
-
-// A sign-in saved by an earlier run, with the tour already seen: the next root opens the shell.
-void signedInBefore(TestEnv& env, const StandInServer& server, const QString& user) {
-    env.preferences.setFlag(tourFlag, true);
-    ApiClient probe(env.tokens, env.preferences, server.config());
-    runTask(probe.login(user, user + QStringLiteral("123")));
-}
-
 } // namespace
 
 class TestShellView : public QObject {

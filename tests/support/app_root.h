@@ -2,6 +2,10 @@
 
 #include "app/qml_engine_setup.h"
 #include "app/tillora_app_state.h"
+#include "run_task.h"
+#include "services/api_client.h"
+#include "shell/home_shell_state.h"
+#include "stand_in_server.h"
 #include "test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -40,3 +44,12 @@ struct AppRoot {
     TilloraAppState state;
     QQmlApplicationEngine engine;
 };
+
+// A sign-in saved by an earlier run as `user` (a demo account), with the tour already seen: the
+// next root opens the shell at Home.
+inline void signedInBefore(TestEnv& env, const StandInServer& server,
+                           const QString& user = QStringLiteral("admin")) {
+    env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
+    ApiClient probe(env.tokens, env.preferences, server.config());
+    runTask(probe.login(user, user + QStringLiteral("123")));
+}

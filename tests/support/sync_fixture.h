@@ -8,6 +8,7 @@
 #include "test_env.h"
 
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -64,4 +65,9 @@ inline nlohmann::ordered_json serverProduct(const std::string& id, const std::st
             {"is_active", true},
             {"version", 1},
             {"updated_at", "2024-05-01T09:30:00Z"}};
+}
+
+// The data of a GET of `path` through the app's own client, for checking what the server holds.
+inline nlohmann::ordered_json getJson(ApiClient& api, const QString& path) {
+    return runTask(api.client().get(path, QUrlQuery())).data;
 }

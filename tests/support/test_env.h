@@ -21,3 +21,6 @@ struct TestEnv {
 QString makeToken(const QByteArray& payloadJson, bool padded = false);
 // A token whose payload is {"exp": secondsSinceEpoch}.
 QString makeTokenExpiringAt(qint64 secondsSinceEpoch);
+
+// The token store's name of the access token, as the app stores it.
+inline const QString tokenName = QStringLiteral("access_token");

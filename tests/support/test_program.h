@@ -19,16 +19,19 @@ bool add(const char* sourceFile, Entry entry);
 
 } // namespace testprogram
 
+// The entry's names carry the class's name: a unity build compiles several test sources as one,
+// where two entries of the same name would collide.
 #define OSTREL_TEST_ENTRY(TestObject, ...)                                                         \
     namespace {                                                                                    \
-    int runTestClass(int argc, char** argv) {                                                      \
+    int runTestClass_##TestObject(int argc, char** argv) {                                         \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
         __VA_ARGS__                                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }                                                                                              \
-    [[maybe_unused]] const bool testClassRegistered = testprogram::add(__FILE__, runTestClass);    \
+    [[maybe_unused]] const bool testClassRegistered_##TestObject =                                 \
+        testprogram::add(__FILE__, runTestClass_##TestObject);                                     \
     }
 
 #define OSTREL_TEST_MAIN(TestObject) OSTREL_TEST_ENTRY(TestObject, QTEST_MAIN_SETUP())

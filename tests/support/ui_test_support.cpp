@@ -5,6 +5,7 @@
 #include "services/server_config.h"
 #include "stand_in_server.h"
 
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QtTest>
@@ -99,4 +100,17 @@ bool shown(const QObject* object) {
 
 QPoint centreOf(const QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+QString textOf(QObject* object) {
+    return object ? object->property("text").toString() : QString();
+}
+
+void keyAt(QQuickWindow* window, int key, const QString& text, qint64 atMs,
+           Qt::KeyboardModifiers modifiers) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers, text);
+        event.setTimestamp(quint64(atMs));
+        QCoreApplication::sendEvent(window, &event);
+    }
 }

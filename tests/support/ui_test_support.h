@@ -54,3 +54,10 @@ QList<QObject*> findAllIn(QQuickWindow* window, const QString& name);
 bool shown(const QObject* item);
 // The centre of an item in window coordinates.
 QPoint centreOf(const QQuickItem* item);
+
+// The text property of a control, empty when there is no control.
+QString textOf(QObject* object);
+// Presses and releases a key on the window as the window system would hand it over, stamped
+// `atMs` (scanner bursts and a person's typing differ only in these stamps).
+void keyAt(QQuickWindow* window, int key, const QString& text, qint64 atMs,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);

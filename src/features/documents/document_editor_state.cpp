@@ -10,11 +10,6 @@
 using numbertext::moneyText;
 
 namespace {
-// Kept out of the coroutine: GCC 12 miscompiles string literals in a coroutine frame.
-QString documentsPath() {
-    return QStringLiteral("/documents");
-}
-
 // A typed amount: not a number counts as 0.
 double amountOf(const QString& text) {
     return numbertext::readDecimal(text).value_or(0);
@@ -289,7 +284,8 @@ QCoro::Task<void> DocumentEditorPageState::saveAsync(bool issueAndPrint) {
         if (!m_api) {
             throw std::runtime_error("no server access");
         }
-        const HttpResponse reply = co_await m_api->client().post(documentsPath(), request);
+        const HttpResponse reply =
+            co_await m_api->client().post(documentjson::documentsPath(), request);
         if (reply.data.is_object()) {
             created = reply.data;
         }

@@ -95,4 +95,8 @@ bool isOpenablePrintUrl(const QUrl& url) {
     return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
+QString documentsPath() {
+    return QStringLiteral("/documents");
+}
+
 } // namespace documentjson

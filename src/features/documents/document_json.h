@@ -25,6 +25,10 @@ QString valueText(const Json& record, std::string_view key);
 // The document's id in its text form (a number or a text); "" when there is none.
 QString idText(const Json& record);
 
+// The server's collection of documents. A function rather than a literal at the call: GCC 12
+// miscompiles string literals in a coroutine frame.
+QString documentsPath();
+
 // The path segment of a document id, percent-encoded so an id can never reach another path.
 // Local until the API client's shared segment encoder lands; switch to it at merge.
 QString encodedIdSegment(const QString& id);

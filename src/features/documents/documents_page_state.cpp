@@ -40,10 +40,6 @@ QString typesPath() {
     return QStringLiteral("/documents/types");
 }
 
-QString documentsPath() {
-    return QStringLiteral("/documents");
-}
-
 QString documentPath(const nlohmann::ordered_json& document) {
     return QStringLiteral("/documents/") + encodedIdSegment(idText(document));
 }

@@ -12,12 +12,9 @@
 #include <QtTest>
 
 namespace {
-const QString page =
+const QString loginPage =
     QStringLiteral("LoginPage { objectName: \"page\"; anchors.fill: parent; api: testApi }");
 
-QString textOf(QObject* object) {
-    return object ? object->property("text").toString() : QString();
-}
 void typeText(QWindow* window, const QString& text) {
     for (QChar c : text)
         QTest::keyClick(window, c.toLatin1());
@@ -69,7 +66,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, wide);
         QFETCH(bool, compactPanel);
-        QmlWindow w(page, size,
+        QmlWindow w(loginPage, size,
                     {{QStringLiteral("testApi"), QVariant::fromValue<QObject*>(nullptr)}});
         QVERIFY2(w.window(), qPrintable(w.warnings.join('\n')));
 
@@ -108,7 +105,7 @@ private slots:
     void featureCardsKeepTheirText() {
         QFETCH(QSize, size);
         QFETCH(bool, compact);
-        QmlWindow w(page, size,
+        QmlWindow w(loginPage, size,
                     {{QStringLiteral("testApi"), QVariant::fromValue<QObject*>(nullptr)}});
         QVERIFY2(w.window(), qPrintable(w.warnings.join('\n')));
         const QList<QObject*> cards = w.findAll(QStringLiteral("featureCard"));
@@ -154,7 +151,7 @@ private slots:
     void featureColumns() {
         QFETCH(int, windowWidth);
         QFETCH(int, columns);
-        QmlWindow w(page, QSize(windowWidth, 860),
+        QmlWindow w(loginPage, QSize(windowWidth, 860),
                     {{QStringLiteral("testApi"), QVariant::fromValue<QObject*>(nullptr)}});
         auto* flow = w.find<QQuickItem>(QStringLiteral("featureFlow"));
         QVERIFY(flow);
@@ -173,7 +170,7 @@ private slots:
     }
 
     void passwordFieldAndEyeButton() {
-        QmlWindow w(page, QSize(1280, 800),
+        QmlWindow w(loginPage, QSize(1280, 800),
                     {{QStringLiteral("testApi"), QVariant::fromValue<QObject*>(nullptr)}});
         QObject* field = w.find(QStringLiteral("passwordField"));
         auto* input = qobject_cast<QQuickItem*>(inputOf(field));
@@ -210,7 +207,7 @@ private slots:
     void stateKeptAcrossResize() {
         CaptureServer silent(true);
         auto api = hangingClient(silent, std::chrono::milliseconds(1500));
-        QmlWindow w(page, QSize(1280, 800),
+        QmlWindow w(loginPage, QSize(1280, 800),
                     {{QStringLiteral("testApi"), QVariant::fromValue<QObject*>(api.get())}});
         auto* state =
             w.find(QStringLiteral("page"))->property("pageState").value<LoginPageState*>();

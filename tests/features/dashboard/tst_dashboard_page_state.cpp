@@ -55,7 +55,7 @@ QStringList receiptTexts(DashboardPageState& state, const char* role) {
 }
 
 // "name:stock:level" (":off" at the end for an inactive product).
-Json product(const QString& description, int n) {
+Json stockProduct(const QString& description, int n) {
     const QStringList parts = description.split(QLatin1Char(':'));
     return {{"id", "p" + std::to_string(n)},
             {"name", parts[0].toStdString()},
@@ -192,7 +192,7 @@ private slots:
 
         SyncFixture f(unreachable());
         for (int n = 0; n < products.size(); ++n) {
-            runTask(f.database.upsertProduct(product(products[n], n)));
+            runTask(f.database.upsertProduct(stockProduct(products[n], n)));
         }
         DashboardPageState state;
         wire(state, f);
@@ -249,7 +249,7 @@ private slots:
         SyncFixture f(QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(server.port())));
         runTask(f.env.tokens.write(QStringLiteral("access_token"),
                                    makeTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + 600)));
-        runTask(f.database.upsertProduct(product(QStringLiteral("Salt:9:2"), 1)));
+        runTask(f.database.upsertProduct(stockProduct(QStringLiteral("Salt:9:2"), 1)));
         QSignalSpy expired(&f.api, &ApiClient::sessionEvents);
         DashboardPageState state;
         wire(state, f);
@@ -302,7 +302,7 @@ private slots:
     // has applied (whichever ends first).
     void overlappingRefreshesBothApply() {
         SyncFixture f(unreachable());
-        runTask(f.database.upsertProduct(product(QStringLiteral("Salt:1:2"), 1)));
+        runTask(f.database.upsertProduct(stockProduct(QStringLiteral("Salt:1:2"), 1)));
         DashboardPageState state;
         wire(state, f);
         QList<bool> refreshingWhenApplied;
@@ -321,7 +321,7 @@ private slots:
     // The dashboard goes away while its refresh runs: the refresh ends without touching it.
     void refreshOutlivesTheDashboard() {
         SyncFixture f(unreachable());
-        runTask(f.database.upsertProduct(product(QStringLiteral("Salt:1:2"), 1)));
+        runTask(f.database.upsertProduct(stockProduct(QStringLiteral("Salt:1:2"), 1)));
         auto* state = new DashboardPageState;
         wire(*state, f);
         int applied = 0;

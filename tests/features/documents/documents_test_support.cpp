@@ -1,5 +1,6 @@
 #include "documents_test_support.h"
 
+#include "kit/snack_bar.h"
 #include "run_task.h"
 
 namespace {
@@ -19,4 +20,8 @@ SignedInApi::SignedInApi(const ServerConfig& config)
 
 Json SignedInApi::get(const QString& path) {
     return runTask(api->client().get(path)).data;
+}
+
+QString snackText() {
+    return SnackBar::instance()->shown() ? SnackBar::instance()->text() : QString();
 }

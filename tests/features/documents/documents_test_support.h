@@ -40,3 +40,6 @@ struct RecordingOpener {
         };
     }
 };
+
+// The snack bar's message while it shows one, else empty.
+QString snackText();

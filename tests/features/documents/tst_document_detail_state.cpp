@@ -35,9 +35,6 @@ struct Reloads {
     }
 };
 
-QString snackText() {
-    return SnackBar::instance()->shown() ? SnackBar::instance()->text() : QString();
-}
 } // namespace
 
 class TestDocumentDetailState : public QObject {

@@ -20,8 +20,8 @@ std::vector<Json> demoTypes() {
                  {"counterparty_label", "Supplier"}}};
 }
 
-ProductRow product(const QString& name, double price, const QString& sku = {},
-                   std::optional<QString> barcode = std::nullopt) {
+ProductRow pricedProduct(const QString& name, double price, const QString& sku = {},
+                         std::optional<QString> barcode = std::nullopt) {
     ProductRow row;
     row.id = name;
     row.name = name;
@@ -46,9 +46,6 @@ void fillLines(DocumentEditorPageState& editor, const QStringList& lines) {
     }
 }
 
-QString snackText() {
-    return SnackBar::instance()->shown() ? SnackBar::instance()->text() : QString();
-}
 } // namespace
 
 class TestDocumentEditorState : public QObject {
@@ -209,7 +206,8 @@ private slots:
     void linesAndProducts() {
         DocumentEditorPageState editor(
             nullptr, demoTypes(),
-            {product("Bar soap 800 g", 5700, "SOAP-800", "6001234"), product("Sugar 1 kg", 2500)});
+            {pricedProduct("Bar soap 800 g", 5700, "SOAP-800", "6001234"),
+             pricedProduct("Sugar 1 kg", 2500)});
         QCOMPARE(editor.lines().size(), 1);
         QVERIFY(!editor.canRemoveLines());
         editor.removeLine(editor.lines().first());

@@ -14,8 +14,8 @@
 namespace {
 const QString loadFailed = QString::fromLatin1(DocumentsPageState::loadFailedMessage);
 
-struct Area {
-    Area(const StandInServer& server, const QString& user) : client(server, user) {
+struct DocumentsArea {
+    DocumentsArea(const StandInServer& server, const QString& user) : client(server, user) {
         state.setApi(client.api.get());
         state.setDatabase(&database);
     }
@@ -42,9 +42,6 @@ double sumOfTotals(const Json& documents) {
     return sum;
 }
 
-QString snackText() {
-    return SnackBar::instance()->shown() ? SnackBar::instance()->text() : QString();
-}
 } // namespace
 
 class TestDocumentsPageState : public QObject {
@@ -59,7 +56,7 @@ private slots:
     // The administrator sees every document; the header counts and sums all of them, also while
     // a type filter narrows the cards; the filter survives reloads.
     void adminListsAndFilters() {
-        Area area(server, QStringLiteral("admin"));
+        DocumentsArea area(server, QStringLiteral("admin"));
         QVERIFY(area.state.loading());
         area.load();
         QVERIFY(!area.state.loading());
@@ -138,7 +135,7 @@ private slots:
     // The viewer gets no types and is refused the list: the access text, no create offer, no
     // error.
     void viewerWithoutAccess() {
-        Area area(server, QStringLiteral("viewer"));
+        DocumentsArea area(server, QStringLiteral("viewer"));
         area.load();
         QCOMPARE(area.state.errorText(), QString());
         QVERIFY(!area.state.hasTypes());
@@ -154,7 +151,7 @@ private slots:
     void failedReloadKeepsWhatWasLoaded() {
         StandInServer own;
         QVERIFY(own.start());
-        Area area(own, QStringLiteral("cashier"));
+        DocumentsArea area(own, QStringLiteral("cashier"));
         area.load();
         const QString header = area.state.headerLine();
         own.stop();
@@ -167,7 +164,7 @@ private slots:
     }
 
     void openDocument() {
-        Area area(server, QStringLiteral("cashier"));
+        DocumentsArea area(server, QStringLiteral("cashier"));
         area.load();
         QSignalSpy detailChanged(&area.state, &DocumentsPageState::detailChanged);
         area.state.openCard(0);
@@ -193,7 +190,7 @@ private slots:
     // The editor from the list: a draft reloads the list; "Issue & print now" reloads it first,
     // then fetches the new document, shows it and opens its printable page.
     void createDraftThenIssueAndPrint() {
-        Area area(server, QStringLiteral("admin"));
+        DocumentsArea area(server, QStringLiteral("admin"));
         runTask(area.database.upsertProduct(Json::parse(R"({"id": "p-1", "name": "Sugar 1 kg",
             "sku": "SUG-1", "barcode": null, "selling_price": 4800, "cost_price": 4000,
             "stock_quantity": 10, "low_stock_level": 2, "is_active": true, "version": 1,
@@ -263,7 +260,7 @@ private slots:
     // A double click on "New document" asks twice before the products are read: one editor
     // opens; once it is closed the next request opens another.
     void twoRequestsOpenOneEditor() {
-        Area area(server, QStringLiteral("admin"));
+        DocumentsArea area(server, QStringLiteral("admin"));
         area.load();
         QSignalSpy editors(&area.state, &DocumentsPageState::editorChanged);
         area.state.openCreator();
@@ -280,7 +277,7 @@ private slots:
 
     // Closing the editor without saving changes nothing.
     void creatorClosedWithoutSaving() {
-        Area area(server, QStringLiteral("admin"));
+        DocumentsArea area(server, QStringLiteral("admin"));
         area.load();
         const size_t before = area.state.documents().size();
         area.state.openCreator();

@@ -5,18 +5,18 @@
 
 #include <QtTest>
 
-using namespace salereturn;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 // 3 x 1000 and 2 x 2500 less 500 on the line, less 1000 on the sale: 6500, paid 2000 in cash and
 // 4500 by card. The lines' parts of it: 2600 and 3900.
-Sale splitTenderSale() {
+salereturn::Sale splitTenderSale() {
     const Json payload = Json::parse(R"({"external_id":"s1","discount":1000.0,
         "payments":[{"method":"cash","amount":2000.0,"reference":""},
                     {"method":"card","amount":4500.0,"reference":"A-17"}]})");
-    return saleFromPayload(payload, {{"a", "Apples", 3, 1000, 0}, {"b", "Bread", 2, 2500, 500}});
+    return salereturn::saleFromPayload(payload,
+                                       {{"a", "Apples", 3, 1000, 0}, {"b", "Bread", 2, 2500, 500}});
 }
 
 using Returned = QHash<QString, double>;
@@ -28,9 +28,9 @@ class TestReturnArithmetic : public QObject {
 
 private slots:
     void paidPerLineAddsUpToTheTotal() {
-        const Sale sale = splitTenderSale();
+        const salereturn::Sale sale = splitTenderSale();
         QCOMPARE(sale.total, 6500.0);
-        QCOMPARE(paidPerLine(sale), std::vector<double>({2600, 3900}));
+        QCOMPARE(salereturn::paidPerLine(sale), std::vector<double>({2600, 3900}));
     }
 
     void refunds_data() {
@@ -65,14 +65,15 @@ private slots:
         QFETCH(bool, allowed);
         QFETCH(std::vector<double>, refunds);
         QFETCH(double, total);
-        const std::optional<Refund> refund = refundFor(splitTenderSale(), returned, quantities);
+        const std::optional<salereturn::Refund> refund =
+            salereturn::refundFor(splitTenderSale(), returned, quantities);
         QCOMPARE(refund.has_value(), allowed);
         if (!refund) {
             return;
         }
         std::vector<double> amounts;
         double sum = 0;
-        for (const RefundLine& line : refund->lines) {
+        for (const salereturn::RefundLine& line : refund->lines) {
             amounts.push_back(line.refund);
             sum += line.refund;
         }
@@ -84,8 +85,9 @@ private slots:
     // Unit by unit, in any order of lines, the refunds add up to exactly what the sale took, also
     // where a third of a line's amount is not whole money.
     void everyUnitBackOneAtATimeRefundsTheWholeSale() {
-        const Sale sale = saleFromPayload(Json::parse(R"({"external_id":"s","discount":1.0})"),
-                                          {{"a", "Apples", 3, 1000, 0}, {"c", "Cake", 1, 7, 0}});
+        const salereturn::Sale sale =
+            salereturn::saleFromPayload(Json::parse(R"({"external_id":"s","discount":1.0})"),
+                                        {{"a", "Apples", 3, 1000, 0}, {"c", "Cake", 1, 7, 0}});
         QCOMPARE(sale.total, 3006.0);
         Returned returned;
         double refunded = 0;
@@ -93,13 +95,14 @@ private slots:
         for (const auto& [line, product] : unitsBack) {
             std::vector<double> quantities{0, 0};
             quantities[line] = 1;
-            const std::optional<Refund> refund = refundFor(sale, returned, quantities);
+            const std::optional<salereturn::Refund> refund =
+                salereturn::refundFor(sale, returned, quantities);
             QVERIFY(refund);
             refunded += refund->total;
             returned[product] += 1;
         }
         QCOMPARE(refunded, 3006.0);
-        QVERIFY(!refundFor(sale, returned, {1, 0}));
+        QVERIFY(!salereturn::refundFor(sale, returned, {1, 0}));
     }
 
     void refundTenders_data() {
@@ -121,11 +124,11 @@ private slots:
         QFETCH(double, refund);
         QFETCH(QStringList, methods);
         QFETCH(std::vector<double>, amounts);
-        const std::vector<Tender> tenders =
+        const std::vector<salereturn::Tender> tenders =
             salereturn::refundTenders(splitTenderSale(), refund, original);
         QStringList gotMethods;
         std::vector<double> gotAmounts;
-        for (const Tender& tender : tenders) {
+        for (const salereturn::Tender& tender : tenders) {
             gotMethods << tender.method;
             gotAmounts.push_back(tender.amount);
         }
@@ -135,8 +138,8 @@ private slots:
 
     // A payload without tenders was one cash tender of the whole total.
     void saleWithoutPaymentsWasCash() {
-        const Sale sale = saleFromPayload(Json::parse(R"({"external_id":"s","discount":0})"),
-                                          {{"a", "Apples", 2, 1000, 0}});
+        const salereturn::Sale sale = salereturn::saleFromPayload(
+            Json::parse(R"({"external_id":"s","discount":0})"), {{"a", "Apples", 2, 1000, 0}});
         QCOMPARE(sale.payments.size(), size_t(1));
         QCOMPARE(sale.payments.front().method, QStringLiteral("cash"));
         QCOMPARE(sale.payments.front().amount, 2000.0);

@@ -13,10 +13,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json get(ApiClient& api, const QString& path) {
-    return runTask(api.client().get(path, QUrlQuery())).data;
-}
-
 // One operation pushed as a till would, under `operationId`; the server's result for it.
 Json push(ApiClient& api, const QString& operationId, const Json& payload) {
     const Json body{{"operations", Json::array({Json{{"operation_id", operationId.toStdString()},
@@ -92,9 +88,10 @@ private slots:
         const Json fromOtherTill = push(otherTill, QStringLiteral("other-till-op"), payload);
         QCOMPARE(fromOtherTill["status"], "accepted");
         QCOMPARE(fromOtherTill["duplicate"], true);
-        QCOMPARE(get(f.api, "/products/" + productId)["stock_quantity"].get<double>(), stock - 1);
+        QCOMPARE(getJson(f.api, "/products/" + productId)["stock_quantity"].get<double>(),
+                 stock - 1);
 
-        const std::vector<Json> returns = returnsIn(get(f.api, "/sales"));
+        const std::vector<Json> returns = returnsIn(getJson(f.api, "/sales"));
         QCOMPARE(returns.size(), size_t(1));
         QCOMPARE(returns.front()["total"].get<double>(), -recorded->refund.total);
         QCOMPARE(returns.front()["original_external_id"], saleId.toStdString());
@@ -107,7 +104,8 @@ private slots:
         QCOMPARE(refused["status"], "rejected");
         QVERIFY2(refused["error"].get<std::string>().find("only 1 of product") != std::string::npos,
                  refused.dump().c_str());
-        QCOMPARE(get(f.api, "/products/" + productId)["stock_quantity"].get<double>(), stock - 1);
+        QCOMPARE(getJson(f.api, "/products/" + productId)["stock_quantity"].get<double>(),
+                 stock - 1);
     }
 
     // An unknown sale (or an older server that knows no returns) leaves the return in the outbox

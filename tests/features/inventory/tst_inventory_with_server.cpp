@@ -18,8 +18,8 @@ Q_DECLARE_METATYPE(Fields)
 namespace {
 
 // The stock area on a SyncFixture's services.
-struct Area {
-    explicit Area(SyncFixture& f) {
+struct StockArea {
+    explicit StockArea(SyncFixture& f) {
         state.setApi(&f.api);
         state.setDatabase(&f.database);
         state.setSync(&f.sync);
@@ -83,7 +83,7 @@ private slots:
         SyncFixture f(server.baseUrl());
         runTask(f.api.login("cashier", "cashier123"));
         runTask(f.sync.sync());
-        Area area(f);
+        StockArea area(f);
         QVERIFY(!area.state.products().empty());
         const ProductRow product = area.state.products().front();
         const double before = serverStock(f, product.id);
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(server.start());
         SyncFixture f(server.baseUrl());
         runTask(f.api.login("admin", "admin123"));
-        Area area(f);
+        StockArea area(f);
         QCOMPARE(area.state.products().size(), size_t(0));
         const Json body = {{"name", "Pawpaw"}, {"sku", "PW-1"}, {"selling_price", 800.0}};
         const QString path = QStringLiteral("/products");
@@ -213,7 +213,7 @@ private slots:
         responder.status = 201;
         responder.body = reply;
         SyncFixture f(QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(responder.port())));
-        Area area(f);
+        StockArea area(f);
         QCOMPARE(area.add(fields), message);
         if (sent.isEmpty()) {
             QCOMPARE(responder.requests.size(), 0);
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(server.start());
         SyncFixture f(server.baseUrl());
         runTask(f.api.login("cashier", "cashier123"));
-        Area area(f);
+        StockArea area(f);
         area.state.setSearchText("mango");
         runTask(area.state.load());
         QCOMPARE(area.state.products().size(), size_t(0));

@@ -53,27 +53,6 @@ struct Till {
 
 using CartLines = QList<QPair<QString, double>>;
 
-// A sign-in saved by an earlier run, with the tour already seen: the next root opens the shell.
-void signedInBefore(TestEnv& env, const StandInServer& server, const QString& user) {
-    env.preferences.setFlag(QString::fromLatin1(HomeShellState::tourFlag), true);
-    ApiClient probe(env.tokens, env.preferences, server.config());
-    runTask(probe.login(user, user + QStringLiteral("123")));
-}
-
-QString textOf(QObject* object) {
-    return object ? object->property("text").toString() : QString();
-}
-
-// Presses and releases a key as a person would, `atMs` on the window's clock (the scanner tells
-// people from bursts by these stamps).
-void keyAt(QQuickWindow* window, int key, const QString& text, qint64 atMs) {
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier, text);
-        event.setTimestamp(quint64(atMs));
-        QCoreApplication::sendEvent(window, &event);
-    }
-}
-
 } // namespace
 
 class TestParkedCarts : public QObject {

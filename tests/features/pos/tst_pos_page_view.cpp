@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QString page = QStringLiteral(
+const QString sellPage = QStringLiteral(
     "PosPage { objectName: \"page\"; anchors.fill: parent; database: testDatabase }");
 
 // Ten products "Item 0" ... "Item 9" (ids p0 ... p9) with stock 5, listed in that order.
@@ -36,17 +36,6 @@ void sendKey(QQuickWindow* window, QEvent::Type type, int key, const QString& te
     QKeyEvent event(type, key, Qt::NoModifier, text);
     event.setTimestamp(quint64(atMs));
     QCoreApplication::sendEvent(window, &event);
-}
-
-// Presses and releases a key on the window as the window system would hand it over, stamped
-// `atMs` (scanner bursts and a person's typing differ only in these stamps).
-void keyAt(QQuickWindow* window, int key, const QString& text, qint64 atMs,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, modifiers, text);
-        event.setTimestamp(quint64(atMs));
-        QCoreApplication::sendEvent(window, &event);
-    }
 }
 
 // Types `text` one character every `gapMs` from `startMs` (capitals with Shift, as scanners do),
@@ -90,10 +79,6 @@ QObject* shownNamed(const QmlWindow& w, const QString& name) {
     return nullptr;
 }
 
-QString textOf(QObject* object) {
-    return object ? object->property("text").toString() : QString();
-}
-
 // The tile's child named `name` (its price, stock, badge...).
 QObject* partOf(QObject* tile, const char* name) {
     return tile ? tile->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
@@ -129,7 +114,7 @@ private slots:
         QFETCH(bool, panel);
         QFETCH(int, columns);
         PosFixture f(tenProducts());
-        QmlWindow w(page, QSize(inner + 32 + (panel ? 321 : 0), 700),
+        QmlWindow w(sellPage, QSize(inner + 32 + (panel ? 321 : 0), 700),
                     {{"testDatabase", QVariant::fromValue(&f.database)}});
         QVERIFY(w.window());
         QCOMPARE(shown(w.find("cartPanel")), panel);
@@ -166,7 +151,8 @@ private slots:
         PosFixture f({PosFixture::product("a", "Apples", 12000, 0),
                       PosFixture::product("b", "Bread", 2500.5, 1),
                       PosFixture::product("c", "Cheese", 3000, 3)});
-        QmlWindow w(page, QSize(900, 600), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        QmlWindow w(sellPage, QSize(900, 600),
+                    {{"testDatabase", QVariant::fromValue(&f.database)}});
         auto* state = w.find<PosPageState>("posPageState");
         QTRY_VERIFY(w.find("tile_c"));
         QObject* apples = w.find("tile_a");
@@ -216,7 +202,8 @@ private slots:
     void scannerAndSearch() {
         PosFixture f({PosFixture::product("b", "Bread", 2500, 1, "6001234"),
                       PosFixture::product("m", "Milk", 1500, 5)});
-        QmlWindow w(page, QSize(1000, 700), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        QmlWindow w(sellPage, QSize(1000, 700),
+                    {{"testDatabase", QVariant::fromValue(&f.database)}});
         auto* state = w.find<PosPageState>("posPageState");
         auto* search = w.find<QQuickItem>("searchField");
         QTRY_VERIFY(w.find("tile_m"));
@@ -274,7 +261,8 @@ private slots:
     // cart. Driven through the window as a keyboard would.
     void keys() {
         PosFixture f({PosFixture::product("m", "Milk", 1500, 5)});
-        QmlWindow w(page, QSize(1000, 700), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        QmlWindow w(sellPage, QSize(1000, 700),
+                    {{"testDatabase", QVariant::fromValue(&f.database)}});
         auto* state = w.find<PosPageState>("posPageState");
         auto* search = w.find<QQuickItem>("searchField");
         QTRY_VERIFY(w.find("tile_m"));
@@ -309,7 +297,8 @@ private slots:
     void cartPanelAndSheet() {
         PosFixture f({PosFixture::product("a", "Apples", 1000, 5),
                       PosFixture::product("b", "Bread", 2500, 5)});
-        QmlWindow w(page, QSize(1000, 700), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        QmlWindow w(sellPage, QSize(1000, 700),
+                    {{"testDatabase", QVariant::fromValue(&f.database)}});
         auto* state = w.find<PosPageState>("posPageState");
         QTRY_VERIFY(w.find("tile_b"));
         state->addToCart("b");
@@ -352,7 +341,8 @@ private slots:
     // line leaves the list where it was, and only a product just added scrolls into view.
     void longCartKeepsItsPlace() {
         PosFixture f(manyProducts(30));
-        QmlWindow w(page, QSize(1000, 600), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        QmlWindow w(sellPage, QSize(1000, 600),
+                    {{"testDatabase", QVariant::fromValue(&f.database)}});
         auto* state = w.find<PosPageState>("posPageState");
         QTRY_COMPARE(state->products()->count(), 30);
         for (int i = 0; i < 29; ++i) {
@@ -401,7 +391,8 @@ private slots:
     // button not left pressed and still focused. A line's raise button and the checkout.
     void spaceOnFocusedButtons() {
         PosFixture f(manyProducts(12));
-        QmlWindow w(page, QSize(1000, 600), {{"testDatabase", QVariant::fromValue(&f.database)}});
+        QmlWindow w(sellPage, QSize(1000, 600),
+                    {{"testDatabase", QVariant::fromValue(&f.database)}});
         auto* state = w.find<PosPageState>("posPageState");
         QTRY_COMPARE(state->products()->count(), 12);
         for (int i = 0; i < 12; ++i) {

@@ -16,13 +16,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json get(ApiClient& api, const QString& path) {
-    return runTask(api.client().get(path, QUrlQuery())).data;
-}
-
 QSet<qint64> saleIds(ApiClient& api) {
     QSet<qint64> ids;
-    for (const Json& sale : get(api, "/sales")) {
+    for (const Json& sale : getJson(api, "/sales")) {
         ids << sale["id"].get<qint64>();
     }
     return ids;
@@ -142,7 +138,7 @@ private slots:
         runTask(f.sync.sync()); // nothing sent twice
 
         std::vector<Json> fresh;
-        for (const Json& sale : get(f.api, "/sales")) {
+        for (const Json& sale : getJson(f.api, "/sales")) {
             if (!before.contains(sale["id"].get<qint64>())) {
                 fresh.push_back(sale);
             }
@@ -162,9 +158,9 @@ private slots:
         QCOMPARE(listed["change_due"].get<double>(), 500.0);
         QCOMPARE(listed["discount_given_by"], "cashier");
         QCOMPARE(listed["discount_approved_by"], nullptr);
-        QCOMPARE(get(f.api, "/products/" + sold[0].id)["stock_quantity"].get<double>(),
+        QCOMPARE(getJson(f.api, "/products/" + sold[0].id)["stock_quantity"].get<double>(),
                  sold[0].stockQuantity - 2);
-        QCOMPARE(get(f.api, "/products/" + sold[1].id)["stock_quantity"].get<double>(),
+        QCOMPARE(getJson(f.api, "/products/" + sold[1].id)["stock_quantity"].get<double>(),
                  sold[1].stockQuantity - 1);
         // The cart starts afresh: no discount and nobody's name carried into the next sale.
         QVERIFY(!state.hasDiscount());

@@ -16,14 +16,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-QString spaces(qsizetype count) {
-    return QString(count, u' ');
-}
-
-QString row(const QString& label, const QString& amount, int columns) {
-    return label + spaces(columns - label.size() - amount.size()) + amount;
-}
-
 int countOf(const QStringList& paper, const QString& pattern) {
     return int(paper.filter(QRegularExpression(pattern)).size());
 }
@@ -69,16 +61,16 @@ private slots:
         QCOMPARE(f.state.lastReceiptNumber(), number);
         // In the order of the product list, like the sale's lines.
         const QStringList expected = {
-            row(QStringLiteral("Receipt"), number, columns),
-            row(QStringLiteral("Cashier"), QStringLiteral("amina"), columns),
+            paperRow(QStringLiteral("Receipt"), number, columns),
+            paperRow(QStringLiteral("Cashier"), QStringLiteral("amina"), columns),
             QStringLiteral("Green tea 100 bags"),
-            row(QStringLiteral("1 x UGX 7,251"), QStringLiteral("UGX 7,251"), columns),
+            paperRow(QStringLiteral("1 x UGX 7,251"), QStringLiteral("UGX 7,251"), columns),
             QStringLiteral("Sugar 1 kg"),
-            row(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns),
-            row(QStringLiteral("TOTAL"), QStringLiteral("UGX 16,251"), columns),
-            row(QStringLiteral("Cash received"), QStringLiteral("UGX 20,000"), columns),
-            row(QStringLiteral("Change"), QStringLiteral("UGX 3,749"), columns),
-            row(QStringLiteral("Paid by"), QStringLiteral("Cash"), columns),
+            paperRow(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns),
+            paperRow(QStringLiteral("TOTAL"), QStringLiteral("UGX 16,251"), columns),
+            paperRow(QStringLiteral("Cash received"), QStringLiteral("UGX 20,000"), columns),
+            paperRow(QStringLiteral("Change"), QStringLiteral("UGX 3,749"), columns),
+            paperRow(QStringLiteral("Paid by"), QStringLiteral("Cash"), columns),
             QStringLiteral("<barcode CODE128: %1>").arg(number)};
         qsizetype at = 0;
         for (const QString& line : expected) {
@@ -95,9 +87,9 @@ private slots:
         f.till.printLastReceipt();
         QTRY_COMPARE(jobs.count(), 2);
         const QStringList again = f.paperOf(printer.received().mid(before));
-        QVERIFY(again.contains(row(QStringLiteral("Receipt"), number, columns)));
-        QVERIFY(
-            again.contains(row(QStringLiteral("TOTAL"), QStringLiteral("UGX 16,251"), columns)));
+        QVERIFY(again.contains(paperRow(QStringLiteral("Receipt"), number, columns)));
+        QVERIFY(again.contains(
+            paperRow(QStringLiteral("TOTAL"), QStringLiteral("UGX 16,251"), columns)));
         QCOMPARE(countOf(again, QStringLiteral("^<drawer")), 0);
     }
 
@@ -165,8 +157,8 @@ private slots:
         SnackBar::instance()->triggerAction();
         QTRY_COMPARE(jobs.count(), 1);
         const QStringList paper = f.paperOf(back.received());
-        QVERIFY(paper.contains(row(QStringLiteral("Receipt"), f.till.lastReceipt()->receiptNumber,
-                                   f.settings.columns())));
+        QVERIFY(paper.contains(paperRow(
+            QStringLiteral("Receipt"), f.till.lastReceipt()->receiptNumber, f.settings.columns())));
         QCOMPARE(countOf(paper, QStringLiteral("^<drawer")), 1);
         QCOMPARE(f.query("SELECT COUNT(*) AS n FROM outbox").front()["n"], 1);
     }

@@ -11,14 +11,6 @@
 
 using Json = nlohmann::ordered_json;
 
-namespace {
-
-Json get(ApiClient& api, const QString& path) {
-    return runTask(api.client().get(path, QUrlQuery())).data;
-}
-
-} // namespace
-
 class TestPosWithServer : public QObject {
     Q_OBJECT
 
@@ -32,7 +24,7 @@ private slots:
         QVERIFY(!f.sync.lastError());
         // The demo shop's history: the newest sales the server lists.
         QSet<qint64> salesBefore;
-        for (const Json& sale : get(f.api, "/sales")) {
+        for (const Json& sale : getJson(f.api, "/sales")) {
             salesBefore << sale["id"].get<qint64>();
         }
 
@@ -54,7 +46,7 @@ private slots:
         const QString id = sold->id;
         const double stock = sold->stockQuantity;
         const double price = sold->sellingPrice;
-        const Json serverBefore = get(f.api, "/products/" + id);
+        const Json serverBefore = getJson(f.api, "/products/" + id);
         QCOMPARE(serverBefore["stock_quantity"].get<double>(), stock);
 
         server.stop();
@@ -83,7 +75,7 @@ private slots:
         runTask(sync.sync()); // nothing left to send a second time
 
         std::vector<Json> newSales;
-        for (const Json& sale : get(api, "/sales")) {
+        for (const Json& sale : getJson(api, "/sales")) {
             if (!salesBefore.contains(sale["id"].get<qint64>())) {
                 newSales.push_back(sale);
             }
@@ -95,7 +87,7 @@ private slots:
         QCOMPARE(newSales.front()["item_count"].get<double>(), 2.0);
         // The server's recent sales (the dashboard's recent receipts) show the till's number.
         QCOMPARE(newSales.front()["receipt_number"], receiptNumber.toStdString());
-        QCOMPARE(get(api, "/products/" + id)["stock_quantity"].get<double>(), stock - 2);
+        QCOMPARE(getJson(api, "/products/" + id)["stock_quantity"].get<double>(), stock - 2);
         // The pull brought the server's row back: the same stock.
         runTask(state.load());
         QCOMPARE(state.products()->at(state.products()->indexOfId(id)).stockQuantity, stock - 2);

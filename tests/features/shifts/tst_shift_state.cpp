@@ -10,7 +10,7 @@
 #include <QtTest>
 
 using Json = nlohmann::ordered_json;
-using Kind = shifts::CashMovement::Kind;
+using MovementKind = shifts::CashMovement::Kind;
 
 class TestShiftState : public QObject {
     Q_OBJECT
@@ -27,9 +27,11 @@ private slots:
         QCOMPARE(runTask(f.state.openShiftAsync(QStringLiteral(" 50000 "))), QString());
         QVERIFY(f.state.isOpen());
         QCOMPARE(f.state.floatText(), QStringLiteral("UGX 50,000"));
-        QCOMPARE(runTask(f.state.recordMovementAsync(Kind::PayIn, "5000", "Change from the bank")),
+        QCOMPARE(runTask(f.state.recordMovementAsync(MovementKind::PayIn, "5000",
+                                                     "Change from the bank")),
                  QString());
-        QCOMPARE(runTask(f.state.recordMovementAsync(Kind::PayOut, "2000", "Cleaner")), QString());
+        QCOMPARE(runTask(f.state.recordMovementAsync(MovementKind::PayOut, "2000", "Cleaner")),
+                 QString());
         QCOMPARE(f.state.movements().size(), 2);
         QCOMPARE(f.state.movements()[1].kind, QStringLiteral("Pay-out"));
         QCOMPARE(f.state.movements()[1].reason, QStringLiteral("Cleaner"));
@@ -128,7 +130,8 @@ private slots:
             shown = runTask(f.state.closeShiftAsync(amount));
         } else {
             shown = runTask(f.state.recordMovementAsync(
-                action == QLatin1String("in") ? Kind::PayIn : Kind::PayOut, amount, reason));
+                action == QLatin1String("in") ? MovementKind::PayIn : MovementKind::PayOut, amount,
+                reason));
         }
         QCOMPARE(shown, error);
         QCOMPARE(SnackBar::instance()->text(), error);

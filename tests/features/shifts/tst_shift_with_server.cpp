@@ -12,13 +12,13 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-HttpResponse get(ApiClient& api, const QString& path) {
+HttpResponse getResponse(ApiClient& api, const QString& path) {
     return runTask(api.client().get(path, QUrlQuery()));
 }
 
 int statusOf(ApiClient& api, const QString& path) {
     try {
-        return get(api, path).status;
+        return getResponse(api, path).status;
     } catch (const ApiError& error) {
         return error.status().value_or(0);
     }
@@ -57,7 +57,7 @@ private slots:
 
         QCOMPARE(statusOf(f.api, "/shifts"), 403);
         runTask(f.api.login("admin", "admin123"));
-        const Json list = get(f.api, "/shifts").data;
+        const Json list = getResponse(f.api, "/shifts").data;
         QCOMPARE(list.size(), std::size_t(1));
         QCOMPARE(list[0]["opened_by"], "cashier");
         QCOMPARE(list[0]["opening_float"].get<double>(), 20000.0);
@@ -75,7 +75,7 @@ private slots:
             runTask(f.api.client().post(QStringLiteral("/sync/push"), push)).data["results"][0];
         QCOMPARE(again["status"], "accepted");
         QCOMPARE(again["duplicate"], true);
-        QCOMPARE(get(f.api, "/shifts").data.size(), std::size_t(1));
+        QCOMPARE(getResponse(f.api, "/shifts").data.size(), std::size_t(1));
 
         // An administrator may turn shifts on for this till.
         QCOMPARE(runTask(state.setShiftsRequiredAsync(true)), QString());
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(outbox[0].attempts, 1);
         QVERIFY2(outbox[0].lastError.value_or(QString()).contains("difference"),
                  qPrintable(outbox[0].lastError.value_or(QString())));
-        QCOMPARE(get(f.api, "/shifts").data.size(), std::size_t(0));
+        QCOMPARE(getResponse(f.api, "/shifts").data.size(), std::size_t(0));
     }
 };
 

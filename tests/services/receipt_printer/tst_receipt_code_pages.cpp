@@ -5,8 +5,6 @@
 #include <QtTest>
 #include <iconv.h>
 
-Q_DECLARE_METATYPE(CodePage)
-
 namespace {
 
 // The character iconv reads from one byte of `charset`; nothing when the byte has none there.

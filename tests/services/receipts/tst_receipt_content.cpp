@@ -35,15 +35,6 @@ QStringList paperOf(const SaleReceipt& sale, const PrinterProfile& profile) {
     return known && paper.problems().isEmpty() ? paper.text() : QStringList{};
 }
 
-QString spaces(qsizetype count) {
-    return QString(count, u' ');
-}
-
-// "label ... amount" across a line of `columns`.
-QString row(const QString& label, const QString& amount, int columns) {
-    return label + spaces(columns - label.size() - amount.size()) + amount;
-}
-
 } // namespace
 
 class TestReceiptContent : public QObject {
@@ -72,17 +63,21 @@ private slots:
         };
         // The shop's name is printed double height, centred by the printer.
         QVERIFY(paper.first().trimmed() == QStringLiteral("Corner Shop"));
-        QVERIFY(has(row(QStringLiteral("Receipt"), QStringLiteral("K7Q-000042"), columns)));
-        QVERIFY(has(row(QStringLiteral("Date"), QStringLiteral("2026-03-05 14:07"), columns)));
-        QVERIFY(has(row(QStringLiteral("Cashier"), QStringLiteral("amina"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Receipt"), QStringLiteral("K7Q-000042"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Date"), QStringLiteral("2026-03-05 14:07"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Cashier"), QStringLiteral("amina"), columns)));
         QVERIFY(has(QStringLiteral("Sugar 1 kg")));
-        QVERIFY(has(row(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("1 x UGX 12,501"), QStringLiteral("UGX 12,501"), columns)));
-        QVERIFY(has(row(QStringLiteral("0.5 x UGX 3,000"), QStringLiteral("UGX 1,500"), columns)));
-        QVERIFY(has(row(QStringLiteral("TOTAL"), QStringLiteral("UGX 23,001"), columns)));
-        QVERIFY(has(row(QStringLiteral("Cash received"), QStringLiteral("UGX 30,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Change"), QStringLiteral("UGX 7,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Paid by"), QStringLiteral("Cash"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("1 x UGX 12,501"), QStringLiteral("UGX 12,501"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("0.5 x UGX 3,000"), QStringLiteral("UGX 1,500"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("TOTAL"), QStringLiteral("UGX 23,001"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Cash received"), QStringLiteral("UGX 30,000"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Change"), QStringLiteral("UGX 7,000"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Paid by"), QStringLiteral("Cash"), columns)));
         // The long name wraps whole onto the lines below, never into the amounts' row.
         const QString longName = QStringLiteral("Long life whole milk 500 ml carton, family pack");
         const qsizetype first = paper.indexOf(QRegularExpression(QStringLiteral("Long life.*")));
@@ -117,17 +112,17 @@ private slots:
         const QStringList paper = paperOf(sale, PrinterProfile::paper80mm());
         QVERIFY(!paper.isEmpty());
         const QStringList expected = {
-            row(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns),
-            row(QStringLiteral("  Discount"), QStringLiteral("UGX -450"), columns),
-            row(QStringLiteral("Subtotal"), QStringLiteral("UGX 22,551"), columns),
-            row(QStringLiteral("Discount"), QStringLiteral("UGX -1,001"), columns),
-            row(QStringLiteral("TOTAL"), QStringLiteral("UGX 21,550"), columns),
-            row(QStringLiteral("Card C-4821"), QStringLiteral("UGX 10,000"), columns),
-            row(QStringLiteral("Mobile money"), QStringLiteral("UGX 5,000"), columns),
-            row(QStringLiteral("Cash"), QStringLiteral("UGX 6,550"), columns),
-            row(QStringLiteral("Cash received"), QStringLiteral("UGX 10,000"), columns),
-            row(QStringLiteral("Change"), QStringLiteral("UGX 3,450"), columns),
-            row(QStringLiteral("Paid by"), QStringLiteral("Split"), columns)};
+            paperRow(QStringLiteral("2 x UGX 4,500"), QStringLiteral("UGX 9,000"), columns),
+            paperRow(QStringLiteral("  Discount"), QStringLiteral("UGX -450"), columns),
+            paperRow(QStringLiteral("Subtotal"), QStringLiteral("UGX 22,551"), columns),
+            paperRow(QStringLiteral("Discount"), QStringLiteral("UGX -1,001"), columns),
+            paperRow(QStringLiteral("TOTAL"), QStringLiteral("UGX 21,550"), columns),
+            paperRow(QStringLiteral("Card C-4821"), QStringLiteral("UGX 10,000"), columns),
+            paperRow(QStringLiteral("Mobile money"), QStringLiteral("UGX 5,000"), columns),
+            paperRow(QStringLiteral("Cash"), QStringLiteral("UGX 6,550"), columns),
+            paperRow(QStringLiteral("Cash received"), QStringLiteral("UGX 10,000"), columns),
+            paperRow(QStringLiteral("Change"), QStringLiteral("UGX 3,450"), columns),
+            paperRow(QStringLiteral("Paid by"), QStringLiteral("Split"), columns)};
         // In this order on the paper.
         qsizetype at = -1;
         for (const QString& line : expected) {

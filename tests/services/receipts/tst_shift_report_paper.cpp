@@ -35,10 +35,6 @@ receipts::ShiftReport closedShift() {
     return report;
 }
 
-QString row(const QString& label, const QString& amount, int columns) {
-    return label + QString(columns - label.size() - amount.size(), u' ') + amount;
-}
-
 } // namespace
 
 class TestShiftReportPaper : public QObject {
@@ -67,21 +63,27 @@ private slots:
         }
         QCOMPARE(text.at(0).trimmed(), QStringLiteral("Corner Shop"));
         QCOMPARE(text.at(1).trimmed(), QStringLiteral("Z report: shift closed"));
-        QVERIFY(has(row(QStringLiteral("Opened"), QStringLiteral("2026-03-05 08:00"), columns)));
-        QVERIFY(has(row(QStringLiteral("Closed by"), QStringLiteral("joseph"), columns)));
-        QVERIFY(has(row(QStringLiteral("SALES"), QStringLiteral("2"), columns)));
-        QVERIFY(has(row(QStringLiteral("Cash"), QStringLiteral("UGX 22,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Card"), QStringLiteral("UGX 20,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Total sales"), QStringLiteral("UGX 42,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("RETURNS"), QStringLiteral("1"), columns)));
-        QVERIFY(has(row(QStringLiteral("Total returns"), QStringLiteral("UGX 2,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Pay-ins (1)"), QStringLiteral("UGX 5,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Pay-outs (1)"), QStringLiteral("UGX 1,500"), columns)));
-        QVERIFY(has(row(QStringLiteral("No-sale openings"), QStringLiteral("1"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Opened"), QStringLiteral("2026-03-05 08:00"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Closed by"), QStringLiteral("joseph"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("SALES"), QStringLiteral("2"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Cash"), QStringLiteral("UGX 22,000"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Card"), QStringLiteral("UGX 20,000"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Total sales"), QStringLiteral("UGX 42,000"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("RETURNS"), QStringLiteral("1"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Total returns"), QStringLiteral("UGX 2,000"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Pay-ins (1)"), QStringLiteral("UGX 5,000"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Pay-outs (1)"), QStringLiteral("UGX 1,500"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("No-sale openings"), QStringLiteral("1"), columns)));
         // 50,000 + 22,000 - 2,000 + 5,000 - 1,500
-        QVERIFY(has(row(QStringLiteral("Expected cash"), QStringLiteral("UGX 73,500"), columns)));
-        QVERIFY(has(row(QStringLiteral("Counted cash"), QStringLiteral("UGX 73,000"), columns)));
-        QVERIFY(has(row(QStringLiteral("Difference"), QStringLiteral("-UGX 500"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Expected cash"), QStringLiteral("UGX 73,500"), columns)));
+        QVERIFY(
+            has(paperRow(QStringLiteral("Counted cash"), QStringLiteral("UGX 73,000"), columns)));
+        QVERIFY(has(paperRow(QStringLiteral("Difference"), QStringLiteral("-UGX 500"), columns)));
         QCOMPARE(text.last(), QStringLiteral("<cut>"));
     }
 };

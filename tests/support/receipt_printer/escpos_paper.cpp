@@ -301,3 +301,7 @@ QString EscPosPaper::decode(const QByteArray& bytes) const {
     iconv_close(converter);
     return out;
 }
+
+QString paperRow(const QString& label, const QString& amount, int columns) {
+    return label + QString(columns - label.size() - amount.size(), u' ') + amount;
+}

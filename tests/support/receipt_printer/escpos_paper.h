@@ -52,3 +52,7 @@ private:
     QByteArray statusRequests_;
     QStringList problems_;
 };
+
+// A line of `columns` characters with `label` at its left and `amount` at its right, the way a
+// receipt sets out a figure.
+QString paperRow(const QString& label, const QString& amount, int columns);
