@@ -16,8 +16,9 @@ set(OSTREL_LIBRARY_UNITY_BATCH_SIZE 8 CACHE STRING "Library sources in one unity
 # Call it in the folder that made the target, once its sources and their properties are final.
 # Generated sources stay apart, and so do sources with settings of their own (definitions,
 # options, include folders), which a batch would impose on its neighbours. The batches are kept out
-# of CMake's own unity build, which a target may use besides for its generated sources. Two sources of one batch share one translation unit: their private helpers
-# (anonymous namespace, static) need distinct names.
+# of CMake's own unity build, which a target may use besides for its generated sources. Two
+# sources of one batch share one translation unit: their private helpers (anonymous namespace,
+# static) need distinct names.
 function(ostrel_unity_build target)
   cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
   if(NOT OSTREL_UNITY_BUILD OR NOT ARG_BATCH_SIZE)
