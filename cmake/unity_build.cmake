@@ -15,10 +15,11 @@ set(OSTREL_LIBRARY_UNITY_BATCH_SIZE 8 CACHE STRING "Library sources in one unity
 # ostrel_unity_build(<target> BATCH_SIZE <n>): batches of at most n of the target's .cpp sources.
 # Call it in the folder that made the target, once its sources and their properties are final.
 # Generated sources stay apart, and so do sources with settings of their own (definitions,
-# options, include folders), which a batch would impose on its neighbours. The batches are kept out
-# of CMake's own unity build, which a target may use besides for its generated sources. Two
-# sources of one batch share one translation unit: their private helpers (anonymous namespace,
-# static) need distinct names.
+# options, include folders), which a batch would impose on its neighbours, and sources marked
+# OSTREL_UNITY_APART (a file-wide `using namespace` that would reach the rest of a batch). The
+# batches are kept out of CMake's own unity build, which a target may use besides for its
+# generated sources. Two sources of one batch share one translation unit: their private helpers
+# (anonymous namespace, static) need distinct names.
 function(ostrel_unity_build target)
   cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
   if(NOT OSTREL_UNITY_BUILD OR NOT ARG_BATCH_SIZE)
@@ -33,7 +34,7 @@ function(ostrel_unity_build target)
     get_filename_component(_source "${_source}" ABSOLUTE)
     set(_own_settings FALSE)
     foreach(_property GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
-                      INCLUDE_DIRECTORIES HEADER_FILE_ONLY)
+                      INCLUDE_DIRECTORIES HEADER_FILE_ONLY OSTREL_UNITY_APART)
       get_source_file_property(_value "${_source}" ${_property})
       if(_value)
         set(_own_settings TRUE)

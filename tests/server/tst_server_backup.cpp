@@ -17,7 +17,7 @@ namespace {
 
 constexpr int salesPushed = 500;
 constexpr int salesPerPush = 2;
-constexpr double openingStock = 100000;
+constexpr double backupOpeningStock = 100000;
 
 // A sale of one each of two products, so a half-recorded sale would show.
 Json twoLineSale(const std::string& id, const std::string& first, const std::string& second) {
@@ -81,9 +81,9 @@ private slots:
         HttpsApi api(server.port());
         std::string token = api.login("cashier", "cashier123");
         std::string first =
-            api.post("/api/v1/products", newProductBody("BK-1", openingStock), token).json["id"];
+            api.post("/api/v1/products", newProductBody("BK-1", backupOpeningStock), token).json["id"];
         std::string second =
-            api.post("/api/v1/products", newProductBody("BK-2", openingStock), token).json["id"];
+            api.post("/api/v1/products", newProductBody("BK-2", backupOpeningStock), token).json["id"];
 
         firstProductId = first;
         std::atomic<bool> pushing{true};
@@ -111,8 +111,8 @@ private slots:
             BackupContent content = readBackup(file, "BK-1", "BK-2");
             QCOMPARE(content.integrity, QStringLiteral("ok"));
             QCOMPARE(content.saleLines, 2 * content.sales);
-            QCOMPARE(content.firstStock, openingStock - content.sales);
-            QCOMPARE(content.secondStock, openingStock - content.sales);
+            QCOMPARE(content.firstStock, backupOpeningStock - content.sales);
+            QCOMPARE(content.secondStock, backupOpeningStock - content.sales);
             counts << content.sales;
             if (content.sales > 0 && content.sales < salesPushed)
                 midPushBackup = file;
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(now.integrity, QStringLiteral("ok"));
         Reply product = api.get("/api/v1/products/" + firstProductId, token);
         QCOMPARE(product.status, 200);
-        QCOMPARE(product.json["stock_quantity"].get<double>(), openingStock - held);
+        QCOMPARE(product.json["stock_quantity"].get<double>(), backupOpeningStock - held);
 
         // A till that pulled the feed before the restore learns the restored stock from where it
         // stopped, and what changes next is not hidden behind cursors it has already passed.
@@ -164,7 +164,7 @@ private slots:
         for (const Json& event : pull.json["events"])
             if (event["payload"]["id"] == firstProductId)
                 announced = event["payload"]["stock_quantity"].get<double>();
-        QCOMPARE(announced, std::optional<double>(openingStock - held));
+        QCOMPARE(announced, std::optional<double>(backupOpeningStock - held));
         api.post("/api/v1/sync/push",
                  {{"operations",
                    Json::array({twoLineSale("after-restore", firstProductId, firstProductId)})}},

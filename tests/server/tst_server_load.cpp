@@ -16,7 +16,7 @@ constexpr int clients = 8;
 constexpr int salesPerClient = 500;
 constexpr int batchSize = 50;
 constexpr int productCount = 4;
-constexpr double openingStock = 1000;
+constexpr double loadOpeningStock = 1000;
 
 // Sale i of client c: one unit of one product and two of the next. Dated in the future so the
 // load's sales are the newest that /sales lists.
@@ -51,7 +51,7 @@ private slots:
         std::vector<std::string> products;
         for (int p = 0; p < productCount; ++p)
             products.push_back(api.post("/api/v1/products",
-                                        newProductBody("LOAD-" + std::to_string(p), openingStock),
+                                        newProductBody("LOAD-" + std::to_string(p), loadOpeningStock),
                                         token)
                                    .json["id"]);
         std::int64_t saleIdBefore = newestSaleId(api, token);
@@ -123,7 +123,7 @@ private slots:
         auto checkStock = [&] {
             for (int p = 0; p < productCount; ++p) {
                 Json product = api.get("/api/v1/products/" + products[p], token).json;
-                QCOMPARE(product["stock_quantity"].get<double>(), openingStock - sold[p]);
+                QCOMPARE(product["stock_quantity"].get<double>(), loadOpeningStock - sold[p]);
             }
         };
         checkStock();

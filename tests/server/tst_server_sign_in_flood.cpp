@@ -19,7 +19,7 @@
 namespace {
 
 // Generous for a loaded two-core machine; with sign-ins holding the workers it was 6-8 s.
-constexpr qint64 answerBoundMs = 5000;
+constexpr qint64 floodAnswerBoundMs = 5000;
 
 Reply signIn(HttpsApi& api, const std::string& name, const std::string& password) {
     return api.post("/api/v1/auth/login", {{"username", name}, {"password", password}});
@@ -161,7 +161,7 @@ private slots:
             guesser.join();
         qInfo("slowest of 10 requests during a flood of %d sign-in attempts: %lld ms",
               attempts.load(), slowest);
-        QVERIFY2(slowest < answerBoundMs, qPrintable(QString::number(slowest)));
+        QVERIFY2(slowest < floodAnswerBoundMs, qPrintable(QString::number(slowest)));
     }
 
 private:

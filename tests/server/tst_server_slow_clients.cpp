@@ -33,7 +33,7 @@ double cpuSeconds(pid_t pid) {
 }
 
 // Generous for a loaded two-core machine; before the deadlines the same request took 39-78 s.
-constexpr qint64 answerBoundMs = 5000;
+constexpr qint64 slowAnswerBoundMs = 5000;
 
 std::string attacker(int index) {
     return "127.0.0." + std::to_string(2 + index % 10); // ten addresses, under the limit each
@@ -99,7 +99,7 @@ private slots:
                   "open: %lld ms",
                   i + 1, elapsed);
             QCOMPARE(me.status, 200);
-            QVERIFY2(elapsed < answerBoundMs, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed < slowAnswerBoundMs, qPrintable(QString::number(elapsed)));
         }
 
         // Each slow client has one deadline (a few seconds) for the handshake and its request
@@ -140,7 +140,7 @@ private slots:
         timer.start();
         HttpsApi api(server.port(), "127.0.0.51");
         QCOMPARE(api.get("/api/v1/users/me", token).status, 200);
-        QVERIFY(timer.elapsed() < answerBoundMs);
+        QVERIFY(timer.elapsed() < slowAnswerBoundMs);
     }
 
     // Out of descriptors, the server neither spins on its listener nor gives up: it rests, and
