@@ -89,12 +89,7 @@ sqlite3_stmt* SqliteConnection::prepared(const SqlStatement& statement) {
     sqlite3_stmt* compiled = cached(statement.sql);
     int index = 1;
     for (const auto& value : statement.params) {
-        const int rc = bindValue(compiled, index, value, SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK) {
-            sqlite3_clear_bindings(compiled);
-            fail();
-        }
-        ++index;
+        bindOrFail(compiled, index++, value, SQLITE_TRANSIENT);
     }
     return compiled;
 }
@@ -123,11 +118,16 @@ int SqliteConnection::bindValue(sqlite3_stmt* statement, int index, const Json& 
                                SQLITE_UTF8);
 }
 
-void SqliteConnection::bindInPlace(sqlite3_stmt* statement, int index, const Json& value) {
-    if (bindValue(statement, index, value, SQLITE_STATIC) != SQLITE_OK) {
+void SqliteConnection::bindOrFail(sqlite3_stmt* statement, int index, const Json& value,
+                                  void (*textLifetime)(void*)) {
+    if (bindValue(statement, index, value, textLifetime) != SQLITE_OK) {
         sqlite3_clear_bindings(statement);
         fail();
     }
+}
+
+void SqliteConnection::bindInPlace(sqlite3_stmt* statement, int index, const Json& value) {
+    bindOrFail(statement, index, value, SQLITE_STATIC);
 }
 
 void SqliteConnection::runBound(sqlite3_stmt* statement) {
@@ -188,14 +188,7 @@ void SqliteConnection::forEachRow(const SqlStatement& statement,
 }
 
 void SqliteConnection::execute(const SqlStatement& statement) {
-    sqlite3_stmt* compiled = prepared(statement);
-    StatementRun run(compiled);
-    int rc;
-    while ((rc = sqlite3_step(compiled)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        fail();
-    }
+    runBound(prepared(statement));
 }
 
 void SqliteConnection::executeInTransaction(const std::vector<SqlStatement>& statements) {

@@ -69,6 +69,9 @@ private:
     // SQLITE_TRANSIENT). Returns SQLite's result code.
     static int bindValue(sqlite3_stmt* statement, int index, const Json& value,
                          void (*textLifetime)(void*));
+    // bindValue, failing (bindings cleared) when SQLite refuses the value.
+    void bindOrFail(sqlite3_stmt* statement, int index, const Json& value,
+                    void (*textLifetime)(void*));
     [[noreturn]] void fail() const;
 
     sqlite3* m_db = nullptr;
